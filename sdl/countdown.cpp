@@ -1,0 +1,92 @@
+#include "countdown.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "timer.h"
+#include "view.h"
+
+int ticks = -1;
+int Zges = 99;
+bool schuess = false;
+
+namespace {
+const std::string kDefaultAlarm = "Tee fertig";
+CountdownWindow gWindow{229, 119, &kDefaultAlarm};
+CountdownClock gClock = SDL_GetTicks;
+
+// The schedule: caption k is due k seconds after caption 0; the end is due
+// three seconds after the alarm.
+bool gScheduled = false;
+Uint32 gDue = 0;
+
+// Arms the next run for `due`, at least 1 ms from now.
+void armFor(Uint32 due) {
+    const auto left = static_cast<Sint32>(due - gClock());
+    armTimer(TimerSlot::Countdown, left < 1 ? 1u : static_cast<Uint32>(left), Uhrtick);
+}
+
+void showAlarm() {
+    // Setting the mode again may hand back a new surface with undefined
+    // pixels, so everything is taken from the surface it returns.
+    if (SDL_Surface* s = SDL_SetVideoMode(gWindow.width, gWindow.height, 0, SDL_HWSURFACE | SDL_HWPALETTE))
+        BasicView::BV_screen = s;
+    if (SDL_Surface* screen = BasicView::BV_screen) {
+        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 250, 0, 0));
+        SDL_Flip(screen);
+    }
+    SDL_WM_SetCaption(gWindow.alarmText->c_str(), "");
+}
+}  // namespace
+
+void setCountdownWindow(const CountdownWindow& w) { gWindow = w; }
+
+void setCountdownClock(CountdownClock clock) { gClock = clock ? clock : SDL_GetTicks; }
+
+void resetCountdown() {
+    ticks = -1;
+    Zges = 99;
+    schuess = false;
+    gScheduled = false;
+    gDue = 0;
+}
+
+Uint32 Uhrtick(Uint32) {
+    const Uint32 now = gClock();
+    if (gScheduled && static_cast<Sint32>(gDue - now) > 0) {
+        // Woken before its time (timers may fire a few ms early): wait for the rest.
+        armFor(gDue);
+        return 0;
+    }
+    if (schuess) std::exit(0);
+    if (!gScheduled) {
+        gScheduled = true;
+        gDue = now;
+    }
+    ++ticks;
+    if (ticks >= Zges) {
+        showAlarm();
+        schuess = true;
+        gDue += 3000;
+        armFor(gDue);
+        return 0;
+    }
+    char caption[24];  // room for two ints of any value
+    std::snprintf(caption, sizeof caption, "%d/%d", ticks, Zges);
+    SDL_WM_SetCaption(caption, "");
+    gDue += 1000;
+    armFor(gDue);
+    return 0;
+}
+
+int labelToSeconds(const std::string& label, int current) {
+    float minutes = 0;
+    if (std::sscanf(label.c_str(), "%f", &minutes) != 1) return current;
+    const double seconds = std::trunc(minutes * 60.0);
+    // Out of the range of int (or not a number) keeps the total as it was.
+    if (!(seconds >= std::numeric_limits<int>::min() && seconds <= std::numeric_limits<int>::max()))
+        return current;
+    return static_cast<int>(seconds);
+}

@@ -1,0 +1,38 @@
+// The tea countdown shared by both programs: one tick a second in the window
+// caption, then the red alarm, then the end of the process.
+#ifndef KESSOLO_COUNTDOWN_H
+#define KESSOLO_COUNTDOWN_H
+
+#include <SDL.h>
+
+#include <string>
+
+extern int ticks;      // seconds elapsed; -1 before the first tick
+extern int Zges;       // total steeping time in seconds
+extern bool schuess;   // the alarm has been shown; the next tick ends the process
+
+// What differs between the programs: the window size, which the alarm sets
+// again, and the alarm caption. `alarmText` is read at every alarm.
+struct CountdownWindow {
+    int width;
+    int height;
+    const std::string* alarmText;
+};
+void setCountdownWindow(const CountdownWindow& w);
+
+// The clock the schedule keeps to; SDL_GetTicks unless a test replaces it.
+using CountdownClock = Uint32 (*)();
+void setCountdownClock(CountdownClock clock);
+
+// Puts ticks, Zges, schuess and the schedule back to their start values.
+void resetCountdown();
+
+// The timer function: caption "%d/%d" each second, the alarm when the time is
+// up, exit(0) three seconds later. Arms itself on the countdown timer slot.
+Uint32 Uhrtick(Uint32 interval);
+
+// Seconds for a steeping-time label in minutes ("3.5" gives 210); `current`
+// when the text does not start with a number.
+int labelToSeconds(const std::string& label, int current);
+
+#endif

@@ -1,0 +1,72 @@
+#include "datlist.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+// ---------------------------------------------------------------- File
+
+File::File() : FI_Stream(nullptr), FI_EOF(false) {}
+
+File::File(std::string name, char mode) : File() { Open(std::move(name), mode); }
+
+void File::Open(std::string name, char mode) {
+    Close();  // a second Open must not leak the first stream
+    FI_EOF = false;
+    FI_Name = std::move(name);
+    const char m[2] = {mode, '\0'};
+    FI_Stream = std::fopen(FI_Name.c_str(), m);
+}
+
+bool File::IsOpen() const { return FI_Stream != nullptr; }
+
+FILE* File::Get() const { return FI_Stream; }
+
+std::string File::ReadLine() {
+    std::string line;
+    if (!FI_Stream) {
+        FI_EOF = true;
+        return line;
+    }
+    while (!FI_EOF) {
+        const int c = std::fgetc(FI_Stream);
+        if (c == EOF) {
+            FI_EOF = true;
+            break;
+        }
+        if (c == '\n') break;
+        line.push_back(static_cast<char>(c));
+    }
+    return line;
+}
+
+void File::WriteLine(std::string text) {
+    if (FI_Stream) std::fprintf(FI_Stream, "%s", text.c_str());
+}
+
+void File::Close() {
+    if (FI_Stream) std::fclose(FI_Stream);
+    FI_Stream = nullptr;
+}
+
+// ---------------------------------------------------------------- DatList
+
+DatList::DatList(std::string path) : DL_Path(std::move(path)), DL_Pos(0) {
+    // The subdirectories of the path, by name. A path that does not exist or
+    // cannot be read gives an empty list.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(DL_Path, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError)) DL_Verz.push_back(it->path().filename().string());
+    }
+    std::sort(DL_Verz.begin(), DL_Verz.end());
+}
+
+std::string DatList::GetNextVerz(std::string filter) {
+    while (DL_Pos < DL_Verz.size()) {
+        const std::string& name = DL_Verz[DL_Pos++];
+        if (name.find(filter) != std::string::npos) return name;
+    }
+    return std::string();
+}

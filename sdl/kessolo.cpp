@@ -1,0 +1,46 @@
+#include "kessolo.h"
+
+#include <cstdlib>
+
+#include "countdown.h"
+#include "timer.h"
+
+namespace {
+const std::string kAlarmText = "Tee fertig";
+const char* const kLabels[] = {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0", "4.5", "5.0",
+                               "5.5", "6.0", "6.5", "7.0", "7.5", "8.0", "8.5", "9.0", "9.5"};
+}  // namespace
+
+Start::Start(const int, const char**) {
+    trace("Start::Start()");
+    if (!init(220, 110, 0, SDL_HWSURFACE | SDL_HWPALETTE)) return;
+    setText("Kessolo");
+    SDL_WarpMouse(111, 55);
+    setColor(222, 222, 222);
+    add(&bx1);
+    bx1.add(&rb1);
+    bx1.set(5, 5, 210, 100, 1);
+    rb1.set("Ziehen in Minuten", 5, 5, 6, 2, 5, 55);
+    for (const char* label : kLabels) rb1.add(label);
+    paintall();
+    setZges(rb1.GetChoicedText());
+    setCountdownWindow({220, 110, &kAlarmText});
+    armTimer(TimerSlot::Countdown, 1, Uhrtick);
+}
+
+Start::~Start() = default;
+
+void Start::OnClick(const int w) {
+    if (w == RB1) setZges(rb1.GetChoicedText());
+}
+
+void Start::setZges(const std::string s) { Zges = labelToSeconds(s, Zges); }
+
+#ifndef KESSOLO_NO_MAIN
+int main(int argc, char** argv) {
+    setRevision(Revision::Plain);
+    Start w(argc, const_cast<const char**>(argv));
+    w.Run();
+    std::exit(0);
+}
+#endif

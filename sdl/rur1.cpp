@@ -1,0 +1,73 @@
+#include "rur1.h"
+
+#include <cstdlib>
+
+#include "countdown.h"
+#include "timer.h"
+
+std::string TeeFertig = "Tee fertig";
+int X = 229;
+int Y = 119;
+
+const char* const kInfoText =
+    "Kessolo Teeuhr\n"
+    "Musterstadt, Deutschland\n"
+    "\n"
+    "Post: kessolo@example.org\n"
+    "\n"
+    "Eine kleine Spende freut mich.\n"
+    "Bankdaten gibt es per E-Mail.";
+
+namespace {
+const char* const kLabels[] = {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0", "4.5", "5.0",
+                               "5.5", "6.0", "6.5", "7.0", "7.5", "8.0", "8.5", "9.0", "9.5"};
+}
+
+Start::~Start() = default;
+
+void Start::OnClick(const int w) {
+    if (w == BT1) {
+        // Swap the steeping times for the info panel, or back.
+        const bool showInfo = !tx1.BV_paintIt;
+        rb1.BV_paintIt = !showInfo;
+        bx1.BV_paintIt = !showInfo;
+        tx1.BV_paintIt = showInfo;
+    } else if (w == RB1) {
+        setZges(rb1.GetChoicedText());
+    }
+}
+
+void Start::setZges(const std::string s) { Zges = labelToSeconds(s, Zges); }
+
+void assembleWindow(Start& w) {
+    SDL_WarpMouse(111, 55);
+    w.setColor(222, 222, 222);
+    w.setLanFile("rur1.txt");
+    TeeFertig = BasicView::getLanText("Tee fertig");
+    w.add(&w.bt1);
+    w.bt1.set(" qz", X - 13, Y - 9, 13, 10, "n");
+    w.add(&w.bx1);
+    w.bx1.add(&w.rb1);
+    w.bx1.set(5, 5, 210, 100, 1);
+    w.rb1.set("Ziehen in Minuten:", 5, 5, 6, 2, 5, 55);
+    for (const char* label : kLabels) w.rb1.add(label);
+    w.add(&w.tx1);
+    w.tx1.set(kInfoText, 9, 22, 2, "");
+    w.tx1.BV_paintIt = false;
+    w.paintall();
+    w.setZges(w.rb1.GetChoicedText());
+}
+
+#ifndef KESSOLO_NO_MAIN
+int main(int, char**) {
+    setRevision(Revision::Kessolo);
+    Start w;
+    if (w.init(X, Y, 0, SDL_HWSURFACE | SDL_HWPALETTE)) {
+        assembleWindow(w);
+        setCountdownWindow({X, Y, &TeeFertig});
+        armTimer(TimerSlot::Countdown, 1, Uhrtick);
+    }
+    w.Run();
+    std::exit(0);
+}
+#endif

@@ -1,0 +1,38 @@
+// Program kessolo: the tea timer with language file and info panel.
+#ifndef KESSOLO_RUR1_H
+#define KESSOLO_RUR1_H
+
+#include <string>
+
+#include "button.h"
+#include "radbott.h"
+#include "screen.h"
+#include "text.h"
+
+extern std::string TeeFertig;  // alarm caption, translated at start
+extern int X;                  // window width
+extern int Y;                  // window height
+
+// The info panel's text, seven lines.
+extern const char* const kInfoText;
+
+class Start : public Screen {
+public:
+    enum Mask { BT1 = 0, RB1 = 1 };
+
+    Button bt1{BT1};
+    RadBottGrup rb1{RB1};
+    Box bx1;
+    Text tx1;
+
+    ~Start() override;
+
+    void OnClick(const int w) override;
+    void setZges(const std::string s);
+};
+
+// Everything main does between opening the window and arming the timer:
+// language file, widgets, first picture, total time.
+void assembleWindow(Start& w);
+
+#endif

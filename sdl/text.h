@@ -1,0 +1,37 @@
+// Text: a string drawn with the bitmap font, optionally underlined or turned.
+#ifndef KESSOLO_TEXT_H
+#define KESSOLO_TEXT_H
+
+#include <string>
+
+#include "symbole.h"
+#include "view.h"
+
+class Text : public BasicView {
+public:
+    int TX_posx;  // pen: left column of the next glyph
+    int TX_posy;  // top row of the current line
+    int TX_abst;  // spacing after every glyph
+    int TX_SB;    // width of the glyph drawn last
+    int TX_SH;    // height of the glyph drawn last; the line-feed step
+    int TX_posXalt, TX_posYalt;
+    int TX_Rmerk, TX_Gmerk, TX_Bmerk;
+    int TX_fak;  // glyph size, 1 or 2
+    std::string TX_Form;
+    unsigned int TX_CursPos;   // byte whose pen x paint reports
+    unsigned int TX_CursPosX;  // pen x recorded at that byte
+    bool TX_90;                // drawn turned by a quarter
+
+    Text();
+
+    void set(std::string tex, int px, int py, int h, std::string f);
+    int paint(int CursPos, int r, int g, int b);
+    void setStartPos(int px, int py);
+    void zeichne();
+    void lin(GlyphTable bz, unsigned int SA);
+
+private:
+    int lineHeight() const;
+};
+
+#endif

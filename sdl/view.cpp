@@ -1,0 +1,151 @@
+#include "view.h"
+
+#include <cstdio>
+
+#include "datlist.h"
+#include "line.h"
+
+namespace {
+Revision gRevision = Revision::Kessolo;
+
+// Elements that have not been placed in a parent yet read this origin.
+int gNoParentOrigin = 0;
+
+Sint16 cut16(int v) { return static_cast<Sint16>(v); }
+Uint16 cutU16(int v) { return static_cast<Uint16>(v); }
+
+void hashToLineFeed(std::string& s) {
+    for (char& c : s)
+        if (c == '#') c = '\n';
+}
+}  // namespace
+
+void updateRectClipped(SDL_Surface* s, int x, int y, int w, int h) {
+    // SDL's update calls expect a rectangle inside the surface.
+    int x1 = x + w, y1 = y + h;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (x1 > s->w) x1 = s->w;
+    if (y1 > s->h) y1 = s->h;
+    if (x1 <= x || y1 <= y) return;
+    SDL_UpdateRect(s, x, y, static_cast<Uint32>(x1 - x), static_cast<Uint32>(y1 - y));
+}
+
+void setRevision(Revision r) { gRevision = r; }
+Revision revision() { return gRevision; }
+
+void trace(const char* line) {
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+SDL_Surface* BasicView::BV_screen = nullptr;
+std::map<std::string, std::string> BasicView::BV_mapLanFile;
+bool BasicView::BV_LangIsGerman = true;
+
+BasicView::BasicView()
+    : BV_ev(),
+      BV_evUserCode(0),
+      BV_minx(999),
+      BV_miny(999),
+      BV_maxx(0),
+      BV_maxy(0),
+      BV_StartX(0),
+      BV_StartY(0),
+      BV_StartXDad(&gNoParentOrigin),
+      BV_StartYDad(&gNoParentOrigin),
+      BV_rect(),
+      BV_IsAktiv(false),
+      BV_paintIt(true),
+      BV_Rhg(255),
+      BV_Ghg(255),
+      BV_Bhg(255),
+      BV_R3(0),
+      BV_G3(0),
+      BV_B3(0) {}
+
+BasicView::~BasicView() = default;
+
+bool BasicView::IsItemAktiv(const char) { return BV_IsAktiv; }
+
+void BasicView::setRect(int x, int y, int w, int h) {
+    BV_rect.x = cut16(x);
+    BV_rect.y = cut16(y);
+    BV_rect.w = cutU16(w);
+    BV_rect.h = cutU16(h);
+}
+
+void BasicView::fillRect() {
+    SDL_FillRect(BV_screen, &BV_rect,
+                 SDL_MapRGB(BV_screen->format, static_cast<Uint8>(BV_Rhg), static_cast<Uint8>(BV_Ghg),
+                            static_cast<Uint8>(BV_Bhg)));
+}
+
+void BasicView::setMinMax(long x, long y) {
+    if (x < BV_minx) BV_minx = x;
+    if (y < BV_miny) BV_miny = y;
+    if (x > BV_maxx) BV_maxx = x;
+    if (y > BV_maxy) BV_maxy = y;
+    setRect(BV_minx, BV_miny, BV_maxx - BV_minx, BV_maxy - BV_miny);
+}
+
+bool BasicView::isIn(long x, long y) const {
+    return BV_minx <= x && x <= BV_maxx && BV_miny <= y && y <= BV_maxy;
+}
+
+void BasicView::Kasten(int Offset) {
+    BV_rect.x = cut16(BV_rect.x - Offset);
+    BV_rect.y = cut16(BV_rect.y - Offset);
+    BV_rect.w = cutU16(BV_rect.w + 2 * Offset);
+    BV_rect.h = cutU16(BV_rect.h + 2 * Offset);
+    const int x = BV_rect.x, y = BV_rect.y, w = BV_rect.w, h = BV_rect.h;
+    line(BV_screen, 0, 0, 0, x, y, x + w, y);
+    line(BV_screen, 0, 0, 0, x + w, y, x + w, y + h);
+    line(BV_screen, 0, 0, 0, x + w, y + h, x, y + h);
+    line(BV_screen, 0, 0, 0, x, y + h, x, y);
+}
+
+void BasicView::clearView(const int o) {
+    setRect(BV_minx - o, BV_miny - o, (BV_maxx - BV_minx) + 2 * o, (BV_maxy - BV_miny) + 2 * o);
+    fillRect();
+}
+
+void BasicView::updateView(const int o) {
+    setRect(BV_minx - o, BV_miny - o, (BV_maxx - BV_minx) + 2 * o, (BV_maxy - BV_miny) + 2 * o);
+    updateRectClipped(BV_screen, BV_rect.x, BV_rect.y, BV_rect.w, BV_rect.h);
+}
+
+void BasicView::FlipScreen() { SDL_Flip(BV_screen); }
+
+void BasicView::setText(const std::string s) { BV_Text = s; }
+
+void BasicView::postUserEvent(int code) {
+    BV_ev.type = SDL_USEREVENT;
+    BV_ev.user.code = code;
+    BV_ev.user.data1 = nullptr;
+    BV_ev.user.data2 = nullptr;
+    SDL_PushEvent(&BV_ev);
+}
+
+bool BasicView::setLanFile(std::string name) {
+    File f(name, 'r');
+    if (f.IsOpen()) {
+        BV_LangIsGerman = false;
+        while (!f.FI_EOF) {
+            std::string key = f.ReadLine();
+            std::string value = f.ReadLine();
+            hashToLineFeed(key);
+            hashToLineFeed(value);
+            BV_mapLanFile[key] = value;
+        }
+    }
+    f.Close();
+    return true;
+}
+
+std::string BasicView::getLanText(std::string text) {
+    if (BV_LangIsGerman) return text;
+    const std::string& value = BV_mapLanFile[text];
+    return value.empty() ? text : value;
+}

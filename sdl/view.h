@@ -1,0 +1,71 @@
+// BasicView, the base of every element, and the process-wide toolkit settings.
+#ifndef KESSOLO_VIEW_H
+#define KESSOLO_VIEW_H
+
+#include <SDL.h>
+
+#include <map>
+#include <string>
+
+// The toolkit serves two programs that differ in a few details. Each program
+// chooses its revision at the start of main, before any element exists.
+enum class Revision { Kessolo, Plain };
+void setRevision(Revision r);
+Revision revision();
+inline bool isKessolo() { return revision() == Revision::Kessolo; }
+
+// Writes one diagnostic line (a line feed is added) to standard output and
+// flushes it, so that a pipe or a log sees it at once.
+void trace(const char* line);
+
+// SDL_UpdateRect of the part of the rectangle that lies inside the surface;
+// nothing when no part does.
+void updateRectClipped(SDL_Surface* s, int x, int y, int w, int h);
+
+class BasicView {
+public:
+    SDL_Event BV_ev;    // own event record, used to post user events
+    int BV_evUserCode;  // code posted when the element is clicked
+    int BV_minx, BV_miny, BV_maxx, BV_maxy;  // bounding box, all edges inside
+    int BV_StartX, BV_StartY;                // absolute origin in window pixels
+    int* BV_StartXDad;                       // parent's BV_StartX (not owned)
+    int* BV_StartYDad;                       // parent's BV_StartY (not owned)
+    SDL_Rect BV_rect;
+    std::string BV_Text;
+    bool BV_IsAktiv;  // has the keyboard
+    bool BV_paintIt;  // is painted (and, in kessolo, hit by clicks)
+    int BV_Rhg, BV_Ghg, BV_Bhg;  // background colour
+    int BV_R3, BV_G3, BV_B3;     // drawing colour
+
+    static SDL_Surface* BV_screen;
+    static std::map<std::string, std::string> BV_mapLanFile;
+    static bool BV_LangIsGerman;
+
+    BasicView();
+    BasicView(const BasicView&) = default;
+    BasicView& operator=(const BasicView&) = default;
+    virtual ~BasicView();
+
+    virtual bool IsItemAktiv(const char c);
+
+    void setMinMax(long x, long y);
+    bool isIn(long x, long y) const;
+    void Kasten(int Offset);
+    void clearView(const int o);
+    void updateView(const int o);
+    void FlipScreen();
+    void setText(const std::string s);
+    // Fills BV_ev as a user event with `code` and posts it.
+    void postUserEvent(int code);
+
+    bool setLanFile(std::string name);
+    static std::string getLanText(std::string text);
+
+protected:
+    // Sets BV_rect from a rectangle, each value cut to 16 bits.
+    void setRect(int x, int y, int w, int h);
+    // Fills BV_rect on BV_screen with the background colour.
+    void fillRect();
+};
+
+#endif

@@ -1,0 +1,87 @@
+// Shared by the two programs' window tests: a fake clock for the countdown,
+// the caption, and pixel checks on the display surface.
+#ifndef KESSOLO_APP_FIXTURE_H
+#define KESSOLO_APP_FIXTURE_H
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "countdown.h"
+#include "timer.h"
+#include "view.h"
+
+inline Uint32 gFakeNow = 0;
+inline Uint32 fakeClock() { return gFakeNow; }
+
+inline std::string caption() {
+    char* title = nullptr;
+    char* icon = nullptr;
+    SDL_WM_GetCaption(&title, &icon);
+    return title ? title : "";
+}
+
+// True when every pixel of the display surface has the colour (r, g, b).
+inline ::testing::AssertionResult wholeSurfaceIs(Uint8 r, Uint8 g, Uint8 b) {
+    SDL_Surface* s = BasicView::BV_screen;
+    if (!s) return ::testing::AssertionFailure() << "no display surface";
+    const Uint32 want = SDL_MapRGB(s->format, r, g, b);
+    const int bpp = s->format->BytesPerPixel;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 v = 0;
+            const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * bpp;
+            std::memcpy(&v, p, static_cast<std::size_t>(bpp));
+            if (bpp == 1) v &= 0xFF;
+            if (bpp == 2) v &= 0xFFFF;
+            if (bpp == 3) v &= 0xFFFFFF;
+            if (v != want) return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// Runs one countdown tick at the given time on the fake clock.
+inline void tickAt(Uint32 now) {
+    gFakeNow = now;
+    Uhrtick(1);
+}
+
+// Handles every queued event the way the event loop does, including the
+// events that handling posts, until the queue is empty.
+template <class Window>
+void pumpEvents(Window& w) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) w.handleEvent(ev);
+}
+
+inline void pushMousePress(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEBUTTONDOWN;
+    ev.button.type = SDL_MOUSEBUTTONDOWN;
+    ev.button.button = button;
+    ev.button.state = SDL_PRESSED;
+    ev.button.x = static_cast<Uint16>(x);
+    ev.button.y = static_cast<Uint16>(y);
+    SDL_PushEvent(&ev);
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetCountdown();
+        gFakeNow = 5000;
+        setCountdownClock(fakeClock);
+    }
+    void TearDown() override {
+        disarmTimer(TimerSlot::Countdown);
+        disarmTimer(TimerSlot::Cursor);
+        setCountdownClock(nullptr);
+        resetCountdown();
+        SDL_Quit();
+        BasicView::BV_screen = nullptr;
+    }
+};
+
+#endif

@@ -1,0 +1,241 @@
+// The kessolo window: choice, info panel, language file and countdown.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app_fixture.h"
+#include "rur1.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const char* const kLabels[] = {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0", "4.5", "5.0",
+                               "5.5", "6.0", "6.5", "7.0", "7.5", "8.0", "8.5", "9.0", "9.5"};
+
+// Top-left pixel of knob k (from 1): the group starts at (10, 10) in the
+// window, rows 14 pixels apart below the title, five per column, columns
+// 55 pixels apart.
+int knobX(int k) { return 10 + 55 * ((k - 1) / 5); }
+int knobY(int k) { return 24 + 14 * ((k - 1) % 5); }
+
+class KessoloWindow : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        setRevision(Revision::Kessolo);
+        BasicView::BV_LangIsGerman = true;
+        BasicView::BV_mapLanFile.clear();
+        TeeFertig = "Tee fertig";
+        dir_ = fs::temp_directory_path() / ("kessolo-app-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        previous_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(dir_);
+        AppTest::TearDown();
+        BasicView::BV_LangIsGerman = true;
+        BasicView::BV_mapLanFile.clear();
+    }
+    void writeLanguageFile(const std::string& content) {
+        std::ofstream(dir_ / "rur1.txt", std::ios::binary) << content;
+    }
+    // Opens the window and builds it as main does, before the timer.
+    void open() {
+        ASSERT_TRUE(w.init(X, Y, 0, SDL_HWSURFACE | SDL_HWPALETTE));
+        assembleWindow(w);
+        setCountdownWindow({X, Y, &TeeFertig});
+    }
+    Uint32 pixel(int x, int y) {
+        SDL_Surface* s = BasicView::BV_screen;
+        Uint32 v = 0;
+        std::memcpy(&v, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                    s->format->BytesPerPixel);
+        return s->format->BytesPerPixel == 1 ? v & 0xFF : v;
+    }
+    Uint32 mapped(Uint8 r, Uint8 g, Uint8 b) { return SDL_MapRGB(BasicView::BV_screen->format, r, g, b); }
+
+    Start w;
+    fs::path dir_, previous_;
+};
+}  // namespace
+
+TEST_F(KessoloWindow, EveryLabelGivesItsSeconds) {
+    for (int k = 0; k < 19; ++k) {
+        Zges = -7;
+        w.setZges(kLabels[k]);
+        EXPECT_EQ(Zges, 30 * (k + 1)) << kLabels[k];
+    }
+}
+
+TEST_F(KessoloWindow, TextWithoutANumberKeepsTheTotal) {
+    for (const char* text : {"", "abc", " qz", "-", "."}) {
+        Zges = 180;
+        w.setZges(text);
+        EXPECT_EQ(Zges, 180) << '"' << text << '"';
+    }
+}
+
+TEST_F(KessoloWindow, StartsWithTheSixthKnobAndThreeMinutes) {
+    open();
+    EXPECT_EQ(w.rb1.GetChoice(), 6);
+    EXPECT_EQ(w.rb1.GetChoicedText(), "3.0");
+    EXPECT_EQ(Zges, 180);
+    EXPECT_EQ(TeeFertig, "Tee fertig");
+    EXPECT_FALSE(w.tx1.BV_paintIt);
+    EXPECT_TRUE(BasicView::BV_LangIsGerman);
+}
+
+TEST_F(KessoloWindow, ClickOnAKnobSetsTheTotalAtOnce) {
+    open();
+    pushMousePress(knobX(10) + 12, knobY(10) + 4);  // on the label "5.0"
+    pumpEvents(w);
+    EXPECT_EQ(w.rb1.GetChoice(), 10);
+    EXPECT_EQ(Zges, 300);
+}
+
+TEST_F(KessoloWindow, CodesOtherThanButtonAndGroupAreIgnored) {
+    open();
+    for (int code : {-1, 2, 3, 17, 999999}) {
+        w.OnClick(code);
+        EXPECT_EQ(Zges, 180) << code;
+        EXPECT_TRUE(w.rb1.BV_paintIt) << code;
+        EXPECT_TRUE(w.bx1.BV_paintIt) << code;
+        EXPECT_FALSE(w.tx1.BV_paintIt) << code;
+    }
+}
+
+TEST_F(KessoloWindow, InfoButtonSwapsPanelAndBackAndHiddenKnobsRefuseClicks) {
+    open();
+    pushMousePress(216, 110);  // top-left corner of the button's click area
+    pumpEvents(w);
+    EXPECT_TRUE(w.tx1.BV_paintIt);
+    EXPECT_FALSE(w.rb1.BV_paintIt);
+    EXPECT_FALSE(w.bx1.BV_paintIt);
+    EXPECT_TRUE(w.bt1.BV_paintIt);
+    // The frame of the box is gone from the picture.
+    EXPECT_EQ(pixel(5, 5), mapped(222, 222, 222));
+
+    // Where "0.5" was, nothing can be chosen now.
+    pushMousePress(knobX(1) + 12, knobY(1) + 4);
+    pumpEvents(w);
+    EXPECT_EQ(w.rb1.GetChoice(), 6);
+    EXPECT_EQ(Zges, 180);
+
+    // The button's area reaches to (229, 120); the window's last pixel is
+    // (228, 118).
+    pushMousePress(228, 118);
+    pumpEvents(w);
+    EXPECT_FALSE(w.tx1.BV_paintIt);
+    EXPECT_TRUE(w.rb1.BV_paintIt);
+    EXPECT_TRUE(w.bx1.BV_paintIt);
+    EXPECT_EQ(pixel(5, 5), mapped(0, 0, 0));
+
+    // Just outside the click area nothing happens.
+    pushMousePress(215, 110);
+    pushMousePress(216, 109);
+    pumpEvents(w);
+    EXPECT_FALSE(w.tx1.BV_paintIt);
+}
+
+TEST_F(KessoloWindow, LanguageFileTranslatesTitleAndAlarm) {
+    writeLanguageFile("Ziehen in Minuten:\nSteeping minutes\nTee fertig\nTea ready\n");
+    open();
+    EXPECT_FALSE(BasicView::BV_LangIsGerman);
+    EXPECT_EQ(TeeFertig, "Tea ready");
+    Zges = 0;
+    tickAt(5000);
+    EXPECT_EQ(caption(), "Tea ready");
+}
+
+TEST_F(KessoloWindow, EmptyTranslationOfTheAlarmKeepsTheGermanText) {
+    writeLanguageFile("Tee fertig\n\nx\ny\n");
+    open();
+    EXPECT_EQ(TeeFertig, "Tee fertig");
+}
+
+TEST_F(KessoloWindow, FirstTickShowsZeroAndEachSecondTheNextCount) {
+    open();
+    tickAt(5000);
+    EXPECT_EQ(caption(), "0/180");
+    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 1000u);
+    tickAt(6000);
+    EXPECT_EQ(caption(), "1/180");
+    // A run that comes 30 ms late shows the next count and keeps the
+    // schedule: the following run is asked for at the whole second.
+    tickAt(7030);
+    EXPECT_EQ(caption(), "2/180");
+    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 970u);
+}
+
+TEST_F(KessoloWindow, EarlyRunWaitsForItsTime) {
+    open();
+    tickAt(5000);
+    tickAt(5992);  // 8 ms before the second is due
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(caption(), "0/180");
+    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 8u);
+    tickAt(6000);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(caption(), "1/180");
+}
+
+TEST_F(KessoloWindow, AlarmComesWithThe181stRunAndTheNextRunEndsTheProcess) {
+    open();
+    Uint32 t = 5000;
+    for (int k = 0; k < 180; ++k, t += 1000) tickAt(t);
+    EXPECT_EQ(caption(), "179/180");
+    EXPECT_FALSE(schuess);
+    tickAt(t);  // 180 s after the first run
+    EXPECT_TRUE(schuess);
+    EXPECT_EQ(caption(), "Tee fertig");
+    EXPECT_TRUE(wholeSurfaceIs(250, 0, 0));
+    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 3000u);
+    tickAt(t + 2990);  // early: still red, still running
+    EXPECT_TRUE(schuess);
+    EXPECT_EXIT(tickAt(t + 3000), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(KessoloWindow, ShorterChoiceAfter100SecondsRingsAtTheNextRun) {
+    open();
+    Uint32 t = 5000;
+    for (int k = 0; k <= 100; ++k, t += 1000) tickAt(t);
+    EXPECT_EQ(caption(), "100/180");
+    w.OnClick(Start::RB1);  // nothing changed yet: still 3.0
+    EXPECT_EQ(Zges, 180);
+    w.rb1.RB_welch = 1;     // "0.5" chosen
+    w.OnClick(Start::RB1);
+    EXPECT_EQ(Zges, 30);
+    EXPECT_EQ(caption(), "100/180");  // a choice does not touch the caption
+    tickAt(t);
+    EXPECT_TRUE(schuess);
+    EXPECT_EQ(caption(), "Tee fertig");
+}
+
+TEST_F(KessoloWindow, LongerChoiceAfter100SecondsCarriesTheCountOn) {
+    open();
+    Uint32 t = 5000;
+    for (int k = 0; k <= 100; ++k, t += 1000) tickAt(t);
+    w.rb1.RB_welch = 19;  // "9.5"
+    w.OnClick(Start::RB1);
+    tickAt(t);
+    EXPECT_EQ(caption(), "101/570");
+    EXPECT_FALSE(schuess);
+}
+
+TEST_F(KessoloWindow, ChoiceDuringTheRedSecondsRepaintsAndTheEndStillComes) {
+    open();
+    Zges = 0;
+    tickAt(5000);
+    ASSERT_TRUE(wholeSurfaceIs(250, 0, 0));
+    pushMousePress(knobX(9) + 12, knobY(9) + 4);  // "4.5"
+    pumpEvents(w);
+    EXPECT_EQ(Zges, 270);
+    EXPECT_EQ(pixel(5, 5), mapped(0, 0, 0));          // the box frame is back
+    EXPECT_EQ(pixel(1, 1), mapped(222, 222, 222));    // on the grey window
+    EXPECT_EXIT(tickAt(8000), ::testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,96 @@
+// The kessolo-plain window: set-up, choice and countdown.
+#include <string>
+
+#include "app_fixture.h"
+#include "kessolo.h"
+
+namespace {
+class PlainWindow : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        setRevision(Revision::Plain);
+    }
+};
+
+int countOf(const std::string& haystack, const std::string& needle) {
+    int n = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+    return n;
+}
+}  // namespace
+
+TEST_F(PlainWindow, BuildsTheWindowWithItsCaptionAndTraceOnce) {
+    ::testing::internal::CaptureStdout();
+    Start w(0, nullptr);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Start::Start()\n", 0), 0u) << out;
+    EXPECT_EQ(countOf(out, "Start::Start()"), 1);
+    EXPECT_EQ(caption(), "Kessolo");
+    ASSERT_NE(BasicView::BV_screen, nullptr);
+    EXPECT_EQ(BasicView::BV_screen->w, 220);
+    EXPECT_EQ(BasicView::BV_screen->h, 110);
+    EXPECT_EQ(w.rb1.BV_Text, "Ziehen in Minuten");
+    EXPECT_EQ(w.rb1.RB_array.size(), 19u);
+    EXPECT_EQ(w.rb1.GetChoicedText(), "3.0");
+    EXPECT_EQ(Zges, 180);
+    // The countdown is armed to start at once.
+    EXPECT_TRUE(timerPending(TimerSlot::Countdown));
+    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 1u);
+}
+
+TEST_F(PlainWindow, OnlyCodeZeroChangesTheTotal) {
+    Start w(0, nullptr);
+    w.rb1.RB_welch = 19;
+    for (int code : {1, 2, -1, 999999}) {
+        w.OnClick(code);
+        EXPECT_EQ(Zges, 180) << code;
+    }
+    w.OnClick(Start::RB1);
+    EXPECT_EQ(Zges, 570);
+}
+
+TEST_F(PlainWindow, ClickOnAKnobPostsCodeZeroAndSetsTheTotal) {
+    Start w(0, nullptr);
+    pushMousePress(10 + 12, 24 + 4);  // the label "0.5"
+    pumpEvents(w);
+    EXPECT_EQ(w.rb1.GetChoice(), 1);
+    EXPECT_EQ(Zges, 30);
+}
+
+TEST_F(PlainWindow, FirstTickReplacesTheCaptionAndTheAlarmTurnsTheWindowRed) {
+    Start w(0, nullptr);
+    tickAt(5000);
+    EXPECT_EQ(caption(), "0/180");
+    w.rb1.RB_welch = 1;
+    w.OnClick(Start::RB1);
+    Uint32 t = 6000;
+    for (int k = 1; k < 30; ++k, t += 1000) tickAt(t);
+    EXPECT_EQ(caption(), "29/30");
+    tickAt(t);
+    EXPECT_EQ(caption(), "Tee fertig");
+    ASSERT_NE(BasicView::BV_screen, nullptr);
+    EXPECT_EQ(BasicView::BV_screen->w, 220);
+    EXPECT_EQ(BasicView::BV_screen->h, 110);
+    EXPECT_TRUE(wholeSurfaceIs(250, 0, 0));
+    EXPECT_EXIT(tickAt(t + 3000), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PlainWindow, WithoutADisplayTheTraceComesFirstAndNothingIsBuilt) {
+    // An unknown video driver makes the set-up fail the way a missing
+    // display does.
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    ::testing::internal::CaptureStdout();
+    {
+        Start w(0, nullptr);
+        w.Run();  // returns at once: there is no window to wait on
+        EXPECT_TRUE(w.rb1.RB_array.empty());
+        EXPECT_FALSE(timerPending(TimerSlot::Countdown));
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    EXPECT_EQ(out.rfind("Start::Start()\n", 0), 0u) << out;
+    EXPECT_TRUE(out.find("Kann SDL nicht initialisieren: ") != std::string::npos ||
+                out.find("Kann Videomodus nicht setzen:") != std::string::npos)
+        << out;
+}

@@ -187,9 +187,21 @@ Screen::Screen() = default;
 
 Screen::~Screen() = default;
 
+namespace {
+// With SDL 1.2 on top of SDL2, a window this small would otherwise be shown
+// through an OpenGL renderer, which costs about 90 MB and a thread per core.
+// The window is drawn pixel by pixel anyway, so SDL2's plain framebuffer
+// does. A setting the user made stays as it is.
+void preferLightPresentation() {
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+}
+}  // namespace
+
 bool Screen::init(int w, int h, int bpp, Uint32 flags) {
     static const bool quitRegistered = std::atexit(SDL_Quit) == 0;
     (void)quitRegistered;
+    preferLightPresentation();
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
         std::printf("Kann SDL nicht initialisieren: %s\n", SDL_GetError());
         std::fflush(stdout);

@@ -1,0 +1,108 @@
+# Set-up, build and test entry points over CMake. The README documents two
+# of them: `make run` builds and starts kessolo, `make test` builds and runs
+# every test. Both install the Debian packages they need first.
+#
+# `make test` is a list of test runs, each a target of its own, run in the
+# order listed; a new kind of run is a new target appended to TEST_RUNS.
+# The runs themselves are parallel inside (cmake --build -j, ctest -j); the
+# targets of this file run one after the other.
+
+SHELL := /bin/bash
+.SHELLFLAGS := -euo pipefail -c
+.NOTPARALLEL:
+.DEFAULT_GOAL := build
+
+JOBS := $(shell nproc)
+
+BUILD_DIR := build
+ASAN_DIR := build-asan
+CLASSIC_SDL_DIR := $(BUILD_DIR)/classic-sdl
+BUILD_TYPE := RelWithDebInfo
+
+# The binary, in a build directory, whose libSDL-1.2.so.0 is resolved to
+# tell which SDL 1.2 implementation a run loads: the program, which links
+# SDL in every build (a test binary may not need it and then omits it).
+SDL_PROBE := kessolo
+
+CTEST_FLAGS := --output-on-failure --no-tests=error --timeout 300 -j$(JOBS)
+
+# Any sanitizer report fails the run. Leaks proven to lie inside SDL or the
+# X libraries are listed, each with its reason, in LSAN_SUPPRESSIONS when
+# that file exists.
+LSAN_SUPPRESSIONS := tests/lsan.supp
+ASAN_OPTIONS := halt_on_error=1:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1
+UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
+LSAN_OPTIONS := $(if $(wildcard $(LSAN_SUPPRESSIONS)),suppressions=$(CURDIR)/$(LSAN_SUPPRESSIONS))
+
+TEST_RUNS := test-compat test-classic test-asan
+BUILD_DIRS := $(BUILD_DIR) $(ASAN_DIR)
+
+# cmake --build starts its own make with -j; keep this make's job server
+# and flags out of it.
+CMAKE_BUILD := env -u MAKEFLAGS -u MFLAGS cmake --build
+
+.PHONY: deps build build-tests run test $(TEST_RUNS) clean
+
+deps:
+	scripts/install-deps
+
+# Programs, tests and benchmarks with the warnings the compiler gives.
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CMAKE_BUILD) $(BUILD_DIR) -j$(JOBS)
+
+run: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CMAKE_BUILD) $(BUILD_DIR) -j$(JOBS) --target kessolo kessolo-plain
+	./$(BUILD_DIR)/kessolo
+
+test: $(TEST_RUNS)
+
+# The same tree as `build`, with warnings as errors.
+build-tests: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DKESSOLO_WERROR=ON -DKESSOLO_TESTS=ON -DKESSOLO_BENCHMARKS=ON
+	$(CMAKE_BUILD) $(BUILD_DIR) -j$(JOBS)
+
+# $(call expect_compat,BUILD_DIR,WHAT): stops unless the probe binary of
+# BUILD_DIR loads sdl12-compat (whose library, unlike the classic one, holds
+# SDL12COMPAT_* names), then prints "== WHAT against ...".
+define expect_compat
+@lib=$$(env -u LD_LIBRARY_PATH ldd $(1)/$(SDL_PROBE) | awk '$$1 == "libSDL-1.2.so.0" { print $$3 }'); \
+	if [[ -z $$lib ]] || ! grep -q SDL12COMPAT "$$lib"; then \
+	  echo "error: $(1)/$(SDL_PROBE) does not load sdl12-compat (libSDL-1.2.so.0 => '$$lib')" >&2; exit 1; \
+	fi; \
+	echo "== $(2) against sdl12-compat ($$lib -> $$(readlink -f "$$lib"))"
+endef
+
+# The whole suite against the installed SDL 1.2, sdl12-compat.
+test-compat: build-tests
+	$(call expect_compat,$(BUILD_DIR),tests)
+	cd $(BUILD_DIR) && env -u LD_LIBRARY_PATH ctest $(CTEST_FLAGS)
+
+# The whole suite a second time, against the classic SDL 1.2.15 library
+# unpacked into the build.
+test-classic: build-tests
+	@dir=$$(scripts/classic-sdl $(CLASSIC_SDL_DIR)); \
+	lib=$$(LD_LIBRARY_PATH=$$dir ldd $(BUILD_DIR)/$(SDL_PROBE) | awk '$$1 == "libSDL-1.2.so.0" { print $$3 }'); \
+	if [[ $$lib != "$$dir/libSDL-1.2.so.0" ]] || grep -q SDL12COMPAT "$$lib"; then \
+	  echo "error: $(SDL_PROBE) does not load the classic library from $$dir (libSDL-1.2.so.0 => '$$lib')" >&2; exit 1; \
+	fi; \
+	echo "== tests against classic SDL 1.2.15 (LD_LIBRARY_PATH=$$dir, $$lib -> $$(readlink -f "$$lib"))"; \
+	cd $(BUILD_DIR) && LD_LIBRARY_PATH=$$dir ctest $(CTEST_FLAGS)
+
+# The tests built with AddressSanitizer and UndefinedBehaviorSanitizer, run
+# against sdl12-compat. Benchmarks are left out: they measure nothing there.
+test-asan: deps
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug \
+	  -DKESSOLO_SANITIZE=address,undefined -DKESSOLO_WERROR=ON \
+	  -DKESSOLO_TESTS=ON -DKESSOLO_BENCHMARKS=OFF
+	$(CMAKE_BUILD) $(ASAN_DIR) -j$(JOBS)
+	$(call expect_compat,$(ASAN_DIR),tests with AddressSanitizer and UndefinedBehaviorSanitizer)
+	@echo "   ASAN_OPTIONS=$(ASAN_OPTIONS) UBSAN_OPTIONS=$(UBSAN_OPTIONS) LSAN_OPTIONS=$(LSAN_OPTIONS)"
+	@cd $(ASAN_DIR) && env -u LD_LIBRARY_PATH \
+	  ASAN_OPTIONS='$(ASAN_OPTIONS)' UBSAN_OPTIONS='$(UBSAN_OPTIONS)' LSAN_OPTIONS='$(LSAN_OPTIONS)' \
+	  ctest $(CTEST_FLAGS)
+
+clean:
+	rm -rf $(BUILD_DIRS)

@@ -15,17 +15,22 @@ Slot gSlots[2];
 
 Slot& slotOf(TimerSlot s) { return gSlots[static_cast<int>(s)]; }
 
-// Runs on SDL's timer thread: only posts the event. It returns the interval
-// so that SDL keeps the timer (and its id stays ours to remove); duplicates
-// that it may post before the main thread removes it are dropped there.
-Uint32 postTimerEvent(Uint32 interval, void* param) {
+// Runs on SDL's timer thread: only posts the event. It does not return 0,
+// which would let SDL free the timer while we still hold its id (removing
+// it later could then hit another timer that reuses the memory); it asks
+// for its next run an hour later instead, long after the main thread has
+// removed it. A duplicate would be dropped there anyway. When the queue is
+// full the event is tried again shortly, so that a tick is never lost.
+constexpr Uint32 kLongAfter = 3600u * 1000u;
+constexpr Uint32 kRetry = 10;
+
+Uint32 postTimerEvent(Uint32, void* param) {
     const auto bits = reinterpret_cast<std::uintptr_t>(param);
     SDL_Event ev{};
     ev.type = kTimerEvent;
     ev.user.code = static_cast<int>(bits & 1u);
     ev.user.data1 = reinterpret_cast<void*>(bits >> 1);
-    SDL_PushEvent(&ev);
-    return interval;
+    return SDL_PushEvent(&ev) == 0 ? kLongAfter : kRetry;
 }
 
 void removeSdlTimer(Slot& slot) {

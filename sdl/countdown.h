@@ -31,6 +31,9 @@ void resetCountdown();
 // up, exit(0) three seconds later. Arms itself on the countdown timer slot.
 Uint32 Uhrtick(Uint32 interval);
 
+// The steeping times offered, in minutes, in the order the knobs show them.
+extern const char* const kSteepingLabels[19];
+
 // Seconds for a steeping-time label in minutes ("3.5" gives 210); `current`
 // when the text does not start with a number.
 int labelToSeconds(const std::string& label, int current);

@@ -7,8 +7,6 @@
 
 namespace {
 const std::string kAlarmText = "Tee fertig";
-const char* const kLabels[] = {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0", "4.5", "5.0",
-                               "5.5", "6.0", "6.5", "7.0", "7.5", "8.0", "8.5", "9.0", "9.5"};
 }  // namespace
 
 Start::Start(const int, const char**) {
@@ -21,7 +19,7 @@ Start::Start(const int, const char**) {
     bx1.add(&rb1);
     bx1.set(5, 5, 210, 100, 1);
     rb1.set("Ziehen in Minuten", 5, 5, 6, 2, 5, 55);
-    for (const char* label : kLabels) rb1.add(label);
+    for (const char* label : kSteepingLabels) rb1.add(label);
     paintall();
     setZges(rb1.GetChoicedText());
     setCountdownWindow({220, 110, &kAlarmText});

@@ -18,11 +18,6 @@ const char* const kInfoText =
     "Eine kleine Spende freut mich.\n"
     "Bankdaten gibt es per E-Mail.";
 
-namespace {
-const char* const kLabels[] = {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0", "4.5", "5.0",
-                               "5.5", "6.0", "6.5", "7.0", "7.5", "8.0", "8.5", "9.0", "9.5"};
-}
-
 Start::~Start() = default;
 
 void Start::OnClick(const int w) {
@@ -50,7 +45,7 @@ void assembleWindow(Start& w) {
     w.bx1.add(&w.rb1);
     w.bx1.set(5, 5, 210, 100, 1);
     w.rb1.set("Ziehen in Minuten:", 5, 5, 6, 2, 5, 55);
-    for (const char* label : kLabels) w.rb1.add(label);
+    for (const char* label : kSteepingLabels) w.rb1.add(label);
     w.add(&w.tx1);
     w.tx1.set(kInfoText, 9, 22, 2, "");
     w.tx1.BV_paintIt = false;

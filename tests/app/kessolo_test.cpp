@@ -11,8 +11,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-const char* const kLabels[] = {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0", "4.5", "5.0",
-                               "5.5", "6.0", "6.5", "7.0", "7.5", "8.0", "8.5", "9.0", "9.5"};
+const char* const* const kLabels = kSteepingLabels;
 
 // Top-left pixel of knob k (from 1): the group starts at (10, 10) in the
 // window, rows 14 pixels apart below the title, five per column, columns

@@ -77,7 +77,8 @@ void BasicView::setRect(int x, int y, int w, int h) {
 }
 
 void BasicView::fillRect() {
-    SDL_FillRect(BV_screen, &BV_rect,
+    SDL_Rect r = BV_rect;  // SDL clips the rectangle it is given in place
+    SDL_FillRect(BV_screen, &r,
                  SDL_MapRGB(BV_screen->format, static_cast<Uint8>(BV_Rhg), static_cast<Uint8>(BV_Ghg),
                             static_cast<Uint8>(BV_Bhg)));
 }

@@ -1,0 +1,363 @@
+// File, the line-oriented text file, and the language table read through it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "datlist.h"
+#include "view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory for the files of one test, removed afterwards.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "kessolo-lang-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    // Writes `bytes` exactly as given into a file of that name.
+    std::string write(const std::string& name, const std::string& bytes) const {
+        const fs::path p = path_ / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+    static std::string read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    fs::path path_;
+};
+
+std::size_t openDescriptors() {
+    std::size_t n = 0;
+    for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++n;
+    return n;
+}
+
+std::string shown(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\0')
+            out += "\\0";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- File
+
+class LineFile : public ::testing::Test {
+protected:
+    ScratchDir dir_;
+    void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
+};
+
+TEST_F(LineFile, ANewFileIsClosed) {
+    File f;
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(f.Get(), nullptr);
+    EXPECT_TRUE(f.FI_Name.empty());
+    EXPECT_FALSE(f.FI_EOF);
+}
+
+TEST_F(LineFile, ReadLineSplitsAtLineFeedsAndMarksTheEnd) {
+    struct Line {
+        std::string text;
+        bool eof;  // FI_EOF after this ReadLine
+    };
+    const struct {
+        const char* name;
+        std::string content;
+        std::vector<Line> lines;
+    } cases[] = {
+        {"no final line feed", "k\nv", {{"k", false}, {"v", true}}},
+        {"final line feed", "k\nv\n", {{"k", false}, {"v", false}, {"", true}}},
+        {"empty file", "", {{"", true}}},
+        {"empty line inside", "a\n\nb", {{"a", false}, {"", false}, {"b", true}}},
+        {"only a line feed", "\n", {{"", false}, {"", true}}},
+        {"CR LF", "a\r\nb\r\n", {{"a\r", false}, {"b\r", false}, {"", true}}},
+        {"CR LF, last line without", "a\r\nb", {{"a\r", false}, {"b", true}}},
+        {"bytes as they are", std::string("\xC3\x84#\0x\tz\n", 8), {{std::string("\xC3\x84#\0x\tz", 7), false}, {"", true}}},
+        {"after the end", "x", {{"x", true}, {"", true}, {"", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        File f(dir_.write("lines.txt", c.content), 'r');
+        ASSERT_TRUE(f.IsOpen());
+        EXPECT_FALSE(f.FI_EOF);
+        for (std::size_t k = 0; k < c.lines.size(); ++k) {
+            const std::string got = f.ReadLine();
+            EXPECT_EQ(shown(got), shown(c.lines[k].text)) << "line " << k;
+            EXPECT_EQ(f.FI_EOF, c.lines[k].eof) << "line " << k;
+        }
+        f.Close();
+    }
+}
+
+TEST_F(LineFile, AfterTheEndNothingMoreIsRead) {
+    const std::string name = dir_.write("grow.txt", "a");
+    File f(name, 'r');
+    EXPECT_EQ(f.ReadLine(), "a");
+    ASSERT_TRUE(f.FI_EOF);
+    std::ofstream(name, std::ios::binary | std::ios::app) << "b\n";
+    EXPECT_EQ(f.ReadLine(), "");
+    EXPECT_TRUE(f.FI_EOF);
+    f.Close();
+}
+
+TEST_F(LineFile, OpenStoresTheNameAndClearsTheEnd) {
+    const std::string name = dir_.write("two.txt", "first\nsecond");
+    File f(name, 'r');
+    EXPECT_EQ(f.FI_Name, name);
+    EXPECT_NE(f.Get(), nullptr);
+    f.ReadLine();
+    f.ReadLine();
+    ASSERT_TRUE(f.FI_EOF);
+    f.Open(name, 'r');
+    EXPECT_FALSE(f.FI_EOF);
+    EXPECT_EQ(f.ReadLine(), "first");
+    f.Close();
+}
+
+TEST_F(LineFile, AMissingFileStaysClosed) {
+    const std::string name = (dir_.path() / "missing.txt").string();
+    File f(name, 'r');
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(f.Get(), nullptr);
+    EXPECT_EQ(f.FI_Name, name);
+    EXPECT_FALSE(f.FI_EOF);
+    EXPECT_FALSE(fs::exists(name)) << "reading does not create the file";
+}
+
+TEST_F(LineFile, ReadingAndWritingAClosedFileDoNothing) {
+    File f;
+    EXPECT_EQ(f.ReadLine(), "");
+    EXPECT_TRUE(f.FI_EOF);
+    f.WriteLine("abc");
+    EXPECT_FALSE(f.IsOpen());
+    f.Close();
+    f.Close();
+    EXPECT_FALSE(f.IsOpen());
+}
+
+TEST_F(LineFile, CloseForgetsTheStream) {
+    File f(dir_.write("c.txt", "x"), 'r');
+    ASSERT_TRUE(f.IsOpen());
+    f.Close();
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(f.Get(), nullptr);
+}
+
+TEST_F(LineFile, OpeningAgainClosesTheEarlierStream) {
+    const std::string a = dir_.write("a.txt", "a"), b = dir_.write("b.txt", "b");
+    const std::size_t before = openDescriptors();
+    File f(a, 'r');
+    EXPECT_EQ(openDescriptors(), before + 1);
+    f.Open(b, 'r');
+    EXPECT_EQ(openDescriptors(), before + 1);
+    EXPECT_EQ(f.ReadLine(), "b");
+    f.Close();
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST_F(LineFile, WriteLineWritesTheBytesUnchangedWithoutALineEnd) {
+    const struct {
+        std::vector<std::string> writes;
+        std::string file;
+    } cases[] = {
+        {{"abc"}, "abc"},
+        {{"ab", "c\n"}, "abc\n"},
+        {{"100%d %s %n\n"}, "100%d %s %n\n"},
+        {{""}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string name = (dir_.path() / "out.txt").string();
+        File f(name, 'w');
+        ASSERT_TRUE(f.IsOpen());
+        for (const std::string& w : c.writes) f.WriteLine(w);
+        f.Close();
+        EXPECT_EQ(fs::file_size(name), c.file.size());
+        EXPECT_EQ(ScratchDir::read(name), c.file);
+    }
+}
+
+TEST_F(LineFile, TheModeIsTheOneLetter) {
+    const std::string name = dir_.write("m.txt", "x");
+    File f(name, 'a');
+    f.WriteLine("y");
+    f.Close();
+    EXPECT_EQ(ScratchDir::read(name), "xy");
+    f.Open(name, 'w');
+    f.Close();
+    EXPECT_EQ(ScratchDir::read(name), "");
+}
+
+// ---------------------------------------------------------------- language table
+
+class LanguageTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir_.path().empty());
+        reset();
+    }
+    void TearDown() override { reset(); }
+    static void reset() {
+        BasicView::BV_LangIsGerman = true;
+        BasicView::BV_mapLanFile.clear();
+    }
+    // Writes the language file and loads it.
+    void load(const std::string& content, const std::string& name = "rur1.txt") {
+        BasicView window;
+        EXPECT_TRUE(window.setLanFile(dir_.write(name, content)));
+    }
+    static const std::map<std::string, std::string>& table() { return BasicView::BV_mapLanFile; }
+
+    ScratchDir dir_;
+};
+
+TEST_F(LanguageTable, TranslatesWhatTheFilePairs) {
+    struct Lookup {
+        std::string text, shown;
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        std::vector<Lookup> lookups;
+    } cases[] = {
+        {"translation", "Tee fertig\nTea ready\n",
+         {{"Tee fertig", "Tea ready"}, {"tee fertig", "tee fertig"}, {"Tee fertig ", "Tee fertig "}, {"Tee", "Tee"}}},
+        {"'#' breaks lines in key and value", "Zeile eins#Zeile zwei\nLine one#Line two##end\n",
+         {{"Zeile eins\nZeile zwei", "Line one\nLine two\n\nend"}, {"Zeile eins#Zeile zwei", "Zeile eins#Zeile zwei"}}},
+        {"empty value shows the key", "Ziehen\n\nMinuten\nminutes\n", {{"Ziehen", "Ziehen"}, {"Minuten", "minutes"}}},
+        {"the later of two values wins", "K\nfirst\nK\nsecond\n", {{"K", "second"}}},
+        {"odd number of lines", "A\nB\nC", {{"A", "B"}, {"C", "C"}}},
+        {"CR LF translates nothing", "Tee fertig\r\nTea ready\r\n", {{"Tee fertig", "Tee fertig"}}},
+        {"UTF-8 passes through", "Ausw\xC3\xA4hlen\nW\xC3\xA4hle\n", {{"Ausw\xC3\xA4hlen", "W\xC3\xA4hle"}}},
+        {"an empty key line", "\nleer\nX\nY", {{"", "leer"}, {"X", "Y"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        load(c.file);
+        EXPECT_FALSE(BasicView::BV_LangIsGerman);
+        for (const Lookup& l : c.lookups) EXPECT_EQ(shown(BasicView::getLanText(l.text)), shown(l.shown)) << shown(l.text);
+    }
+}
+
+TEST_F(LanguageTable, StoresPairsByPositionIncludingTheEmptyPairAtTheEnd) {
+    const struct {
+        const char* name;
+        std::string file;
+        std::map<std::string, std::string> pairs;
+    } cases[] = {
+        {"final line feed adds the empty pair", "A\nB\n", {{"A", "B"}, {"", ""}}},
+        {"no final line feed", "A\nB", {{"A", "B"}}},
+        {"odd lines: last key, empty value", "A\nB\nC", {{"A", "B"}, {"C", ""}}},
+        {"odd lines with final line feed", "A\nB\nC\n", {{"A", "B"}, {"C", ""}}},
+        {"empty file", "", {{"", ""}}},
+        {"CR LF keeps the carriage returns", "K\r\nV\r\n", {{"K\r", "V\r"}, {"", ""}}},
+        {"'#' in both", "a#b\n#\n", {{"a\nb", "\n"}, {"", ""}}},
+        {"repeated key", "K\n1\nL\n2\nK\n3", {{"K", "3"}, {"L", "2"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        load(c.file);
+        EXPECT_EQ(table(), c.pairs);
+    }
+}
+
+TEST_F(LanguageTable, AnEmptyFileTranslatesNothingButRecordsEveryLookup) {
+    load("");
+    EXPECT_FALSE(BasicView::BV_LangIsGerman);
+    EXPECT_EQ(BasicView::getLanText("3.0"), "3.0");
+    EXPECT_EQ(BasicView::getLanText("Tee fertig"), "Tee fertig");
+    const std::map<std::string, std::string> want = {{"", ""}, {"3.0", ""}, {"Tee fertig", ""}};
+    EXPECT_EQ(table(), want);
+}
+
+TEST_F(LanguageTable, EveryLookupOfAnUnknownTextGrowsTheTableOnce) {
+    load("Tee fertig\nTea ready");
+    ASSERT_EQ(table().size(), 1u);
+    EXPECT_EQ(BasicView::getLanText("~0 0.5"), "~0 0.5");
+    EXPECT_EQ(table().size(), 2u);
+    EXPECT_EQ(table().at("~0 0.5"), "");
+    EXPECT_EQ(BasicView::getLanText("~0 0.5"), "~0 0.5");
+    EXPECT_EQ(BasicView::getLanText("Tee fertig"), "Tea ready");
+    EXPECT_EQ(table().size(), 2u);
+}
+
+TEST_F(LanguageTable, AMissingFileLeavesEverythingAsWritten) {
+    BasicView window;
+    EXPECT_TRUE(window.setLanFile((dir_.path() / "rur1.txt").string()));
+    EXPECT_TRUE(BasicView::BV_LangIsGerman);
+    EXPECT_TRUE(table().empty());
+    EXPECT_EQ(BasicView::getLanText("Tee fertig"), "Tee fertig");
+    EXPECT_TRUE(table().empty()) << "no lookup is made without a file";
+}
+
+TEST_F(LanguageTable, ASecondFileAddsToTheTableAndOverwrites) {
+    load("A\n1\nB\n2", "first.txt");
+    load("A\n3", "second.txt");
+    EXPECT_EQ(BasicView::getLanText("A"), "3");
+    EXPECT_EQ(BasicView::getLanText("B"), "2");
+}
+
+TEST_F(LanguageTable, AMissingFileAfterALoadedOneKeepsTheTable) {
+    load("A\n1");
+    BasicView window;
+    EXPECT_TRUE(window.setLanFile((dir_.path() / "gone.txt").string()));
+    EXPECT_FALSE(BasicView::BV_LangIsGerman) << "the flag is never set back";
+    EXPECT_EQ(BasicView::getLanText("A"), "1");
+}
+
+TEST_F(LanguageTable, ADirectoryInPlaceOfTheFileTranslatesNothing) {
+    // Opening a directory for reading succeeds on Linux, reading it fails.
+    const fs::path name = dir_.path() / "rur1.txt";
+    ASSERT_TRUE(fs::create_directory(name));
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = done->get_future();
+    std::thread([done, name] {
+        BasicView window;
+        done->set_value(window.setLanFile(name.string()));
+    }).detach();
+    // Guards against a reading loop that never ends; not a speed measurement.
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "setLanFile did not return";
+    EXPECT_TRUE(result.get());
+    for (const auto& [key, value] : table()) EXPECT_EQ(value, "") << "key '" << shown(key) << "'";
+    EXPECT_LE(table().size(), 1u);
+    EXPECT_EQ(BasicView::getLanText("Tee fertig"), "Tee fertig");
+    EXPECT_EQ(BasicView::getLanText(""), "");
+}
+
+}  // namespace

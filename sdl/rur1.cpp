@@ -5,7 +5,11 @@
 #include "countdown.h"
 #include "timer.h"
 
-std::string TeeFertig = "Tee fertig";
+const char* const kGroupTitle = "Ziehen in Minuten:";
+const char* const kInfoButtonLabel = " qz";
+const char* const kAlarmText = "Tee fertig";
+
+std::string TeeFertig = kAlarmText;
 int X = 229;
 int Y = 119;
 
@@ -38,13 +42,13 @@ void assembleWindow(Start& w) {
     SDL_WarpMouse(111, 55);
     w.setColor(222, 222, 222);
     w.setLanFile("rur1.txt");
-    TeeFertig = BasicView::getLanText("Tee fertig");
+    TeeFertig = BasicView::getLanText(kAlarmText);
     w.add(&w.bt1);
-    w.bt1.set(" qz", X - 13, Y - 9, 13, 10, "n");
+    w.bt1.set(kInfoButtonLabel, X - 13, Y - 9, 13, 10, "n");
     w.add(&w.bx1);
     w.bx1.add(&w.rb1);
     w.bx1.set(5, 5, 210, 100, 1);
-    w.rb1.set("Ziehen in Minuten:", 5, 5, 6, 2, 5, 55);
+    w.rb1.set(kGroupTitle, 5, 5, 6, 2, 5, 55);
     for (const char* label : kSteepingLabels) w.rb1.add(label);
     w.add(&w.tx1);
     w.tx1.set(kInfoText, 9, 22, 2, "");

@@ -13,8 +13,11 @@ extern std::string TeeFertig;  // alarm caption, translated at start
 extern int X;                  // window width
 extern int Y;                  // window height
 
-// The info panel's text, seven lines.
-extern const char* const kInfoText;
+// The texts the window shows, as written; a language file translates them.
+extern const char* const kGroupTitle;
+extern const char* const kInfoButtonLabel;
+extern const char* const kAlarmText;
+extern const char* const kInfoText;  // seven lines
 
 class Start : public Screen {
 public:

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "button.h"
 #include "edit.h"
@@ -196,6 +197,16 @@ void preferLightPresentation() {
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
 }
+
+// True when SDL, asked for no driver in particular, settled on one that
+// shows nothing: with no display reachable, SDL2 under SDL 1.2 falls back to
+// its off-screen driver, and the program would run unseen.
+bool onInvisibleDriver() {
+    if (std::getenv("SDL_VIDEODRIVER")) return false;
+    char name[32] = "";
+    if (!SDL_VideoDriverName(name, sizeof name)) return false;
+    return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
+}
 }  // namespace
 
 bool Screen::init(int w, int h, int bpp, Uint32 flags) {
@@ -204,6 +215,12 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
     preferLightPresentation();
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
         std::printf("Kann SDL nicht initialisieren: %s\n", SDL_GetError());
+        std::fflush(stdout);
+        return false;
+    }
+    if (onInvisibleDriver()) {
+        SDL_SetError("no display found");
+        std::printf("Kann Videomodus nicht setzen:%s\n", SDL_GetError());
         std::fflush(stdout);
         return false;
     }

@@ -34,8 +34,8 @@ ASAN_OPTIONS := halt_on_error=1:detect_leaks=1:check_initialization_order=1:dete
 UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 LSAN_OPTIONS := $(if $(wildcard $(LSAN_SUPPRESSIONS)),suppressions=$(CURDIR)/$(LSAN_SUPPRESSIONS))
 
-TEST_RUNS := test-compat test-classic test-asan
-BUILD_DIRS := $(BUILD_DIR) $(ASAN_DIR)
+TEST_RUNS := test-compat test-classic test-asan test-fuzz
+BUILD_DIRS := $(BUILD_DIR) $(ASAN_DIR) build-fuzz
 
 # cmake --build starts its own make with -j; keep this make's job server
 # and flags out of it.
@@ -103,6 +103,13 @@ test-asan: deps
 	@cd $(ASAN_DIR) && env -u LD_LIBRARY_PATH \
 	  ASAN_OPTIONS='$(ASAN_OPTIONS)' UBSAN_OPTIONS='$(UBSAN_OPTIONS)' LSAN_OPTIONS='$(LSAN_OPTIONS)' \
 	  ctest $(CTEST_FLAGS)
+
+# Each fuzzer runs for a bounded time from the seed corpus in fuzz/corpus;
+# a crash, leak or sanitizer report fails the run.
+FUZZ_SECONDS ?= 60
+
+test-fuzz: deps
+	scripts/run-fuzzers $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIRS)

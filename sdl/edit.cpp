@@ -35,7 +35,11 @@ void Edit::paint(int r, int g, int b) {
 
 void Edit::run() {
     postUserEvent(1000000000 + BV_Rhg * 1000000 + BV_Ghg * 1000 + BV_Bhg);
-    postUserEvent(1000000 + ED_CurserX * 1000 + ED_CurserY);
+    // A position the cursor code cannot carry (left of column 0, for
+    // instance when the cursor index points into a two-byte character) would
+    // be read as a click code; the cursor is then not started.
+    if (ED_CurserX >= 0 && ED_CurserX <= 98999 && ED_CurserY >= 0 && ED_CurserY <= 999)
+        postUserEvent(1000000 + ED_CurserX * 1000 + ED_CurserY);
     BV_IsAktiv = true;
     trace("Edit::run()");
 }

@@ -17,10 +17,10 @@ const char* const kInfoText =
     "Kessolo Teeuhr\n"
     "Musterstadt, Deutschland\n"
     "\n"
-    "Post: kessolo@example.org\n"
+    "E-Mail: kessolo@example.org\n"
     "\n"
-    "Eine kleine Spende freut mich.\n"
-    "Bankdaten gibt es per E-Mail.";
+    "Über eine kleine Spende freue ich mich.\n"
+    "Die Bankdaten schicke ich gern per E-Mail.";
 
 Start::~Start() = default;
 

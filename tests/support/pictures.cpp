@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "screen.h"
 #include "view.h"
 
 SDL_Surface* makeSurface(int w, int h, int bytesPerPixel) {
@@ -160,4 +161,42 @@ std::vector<std::string> recordRows(const GlyphTable& table, int size) {
         rows.push_back(row);
     }
     return rows;
+}
+
+const GlyphTable& glyphFor(char c) {
+    static const std::map<char, std::string_view> signs = {
+        {' ', "sB"}, {'-', "sStr"}, {'.', "sP"}, {',', "sK"}, {':', "sDP"},
+        {'/', "sSl"}, {'<', "sPfl"}, {'>', "sPfr"}, {'#', "sKa"}, {'@', "sAt"}};
+    std::string name;
+    if (const auto it = signs.find(c); it != signs.end())
+        name = it->second;
+    else if (c >= '0' && c <= '9')
+        name = std::string("z") + c;
+    else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+        name = std::string("b") + c;
+    for (const auto& g : symbole::allGlyphs)
+        if (g.name == name) return *g.table;
+    ADD_FAILURE() << "no glyph for '" << c << "'";
+    return symbole::sB;
+}
+
+int drawText(Canvas& c, int x, int y, std::string_view s, int size, char ch) {
+    for (char k : s) x += c.glyph(x, y, glyphFor(k), size, ch) + 1;
+    return x;
+}
+
+std::vector<int> takeUserCodes() {
+    std::vector<int> codes;
+    SDL_Event ev;
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_EVENTMASK(SDL_USEREVENT)) > 0) codes.push_back(ev.user.code);
+    return codes;
+}
+
+void resetCursor() {
+    CursX = CursY = 0;
+    CursXm = CursYm = 0;
+    CursGr = 10;
+    CursShow = false;
+    CursEnd = false;
+    CursHGr = CursHGg = CursHGb = 0;
 }

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "symbole.h"
@@ -75,5 +76,19 @@ private:
 
 // The rows of a glyph record as '#' and '.', for comparing with a bitmap.
 std::vector<std::string> recordRows(const GlyphTable& table, int size);
+
+// The glyph the font draws for one printable ASCII character (space,
+// - . , : / < > # @, digits and letters), chosen by the test's own table.
+const GlyphTable& glyphFor(char c);
+
+// Text laid out as the text widget lays out one line: the glyph cells side
+// by side with one blank column after each. Returns the pen after the last.
+int drawText(Canvas& c, int x, int y, std::string_view s, int size, char ch = '#');
+
+// Removes every user event from SDL's queue and returns their codes in order.
+std::vector<int> takeUserCodes();
+
+// Puts the text cursor's variables back to their start values.
+void resetCursor();
 
 #endif

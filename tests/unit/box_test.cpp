@@ -20,38 +20,6 @@ namespace {
 constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kGreen{0, 255, 0};
 
-// The glyph the font draws for one character of the labels used here.
-const GlyphTable& glyphOf(char c) {
-    std::string name;
-    if (c == ' ')
-        name = "sB";
-    else if (c == '.')
-        name = "sP";
-    else if (c >= '0' && c <= '9')
-        name = std::string("z") + c;
-    else
-        name = std::string("b") + c;
-    for (const auto& g : symbole::allGlyphs)
-        if (g.name == name) return *g.table;
-    ADD_FAILURE() << "no glyph for '" << c << "'";
-    return symbole::sB;
-}
-
-// Text laid out as the text widget does: cells side by side, one blank
-// column between them. Returns the pen after the last cell.
-int drawText(Canvas& c, int x, int y, std::string_view s, int size, char ch = '#') {
-    for (char k : s) x += c.glyph(x, y, glyphOf(k), size, ch) + 1;
-    return x;
-}
-
-// Removes every user event from the queue and returns their codes in order.
-std::vector<int> takeUserCodes() {
-    std::vector<int> codes;
-    SDL_Event ev;
-    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_EVENTMASK(SDL_USEREVENT)) > 0) codes.push_back(ev.user.code);
-    return codes;
-}
-
 // SDL's event queue (the widgets post to it) and a clean toolkit state.
 class SdlQueue : public ::testing::Test {
 protected:

@@ -16,27 +16,6 @@ namespace {
 
 constexpr Rgb kGrey{222, 222, 222};
 
-const GlyphTable& glyphOf(char c) {
-    std::string name = c == ' ' ? std::string("sB") : std::string("b") + c;
-    for (const auto& g : symbole::allGlyphs)
-        if (g.name == name) return *g.table;
-    ADD_FAILURE() << "no glyph for '" << c << "'";
-    return symbole::sB;
-}
-
-// Size-1 cells side by side with one blank column between; the pen after.
-int drawLabel(Canvas& c, int x, int y, std::string_view s) {
-    for (char k : s) x += c.glyph(x, y, glyphOf(k), 1) + 1;
-    return x;
-}
-
-std::vector<int> takeUserCodes() {
-    std::vector<int> codes;
-    SDL_Event ev;
-    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_EVENTMASK(SDL_USEREVENT)) > 0) codes.push_back(ev.user.code);
-    return codes;
-}
-
 // The kessolo window's size, a grey surface and a window box as root.
 class ButtonTest : public ::testing::Test {
 protected:
@@ -74,7 +53,7 @@ TEST_F(ButtonTest, TextOnlyButtonDrawsItsLabelOnly) {
     EXPECT_EQ(info.BV_Text, " qz");
     info.paint();
     Canvas want(kW, kH, '.');
-    drawLabel(want, kW - 13, kH - 9 + 3, " qz");
+    drawText(want, kW - 13, kH - 9 + 3, " qz", 1);
     EXPECT_TRUE(shows(want));
 }
 
@@ -95,7 +74,7 @@ TEST_F(ButtonTest, FramedButtonHasWhiteFillBlackFrameAndLabel) {
         // 35..46, frame on x = 30, x = 60, y = 35, y = 47; label at (30, 38).
         Canvas want(kW, kH, '.');
         want.fillRect(30, 35, 59, 46, 'w');
-        const int pen = drawLabel(want, 30, 38, "ok");
+        const int pen = drawText(want, 30, 38, "ok", 1);
         if (f == "u") want.hline(30, pen - 2, 38 + 6, '#');
         want.hline(30, 60, 35, '#');
         want.hline(30, 60, 47, '#');
@@ -112,7 +91,7 @@ TEST_F(ButtonTest, TextOnlyWithUnderline) {
     EXPECT_TRUE(b.BT_TextOnly);
     b.paint();
     Canvas want(kW, kH, '.');
-    const int pen = drawLabel(want, 50, 53, "zz");
+    const int pen = drawText(want, 50, 53, "zz", 1);
     want.hline(50, pen - 2, 53 + 6, '#');
     EXPECT_TRUE(shows(want));
 }
@@ -126,7 +105,7 @@ TEST_F(ButtonTest, LabelIsTranslatedButBVTextKeepsTheOriginal) {
     b.paint();
     EXPECT_EQ(b.BV_Text, " qz");
     Canvas want(kW, kH, '.');
-    drawLabel(want, 100, 53, "ab");
+    drawText(want, 100, 53, "ab", 1);
     EXPECT_TRUE(shows(want));
 }
 

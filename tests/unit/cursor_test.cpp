@@ -17,15 +17,6 @@ namespace {
 constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kErase{10, 20, 30};
 
-void resetCursor() {
-    CursX = CursY = 0;
-    CursXm = CursYm = 0;
-    CursGr = 10;
-    CursShow = false;
-    CursEnd = false;
-    CursHGr = CursHGg = CursHGb = 0;
-}
-
 class CursorTest : public ::testing::Test {
 protected:
     static constexpr int kW = 64, kH = 64;

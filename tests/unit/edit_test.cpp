@@ -19,41 +19,14 @@ constexpr Rgb kField{10, 20, 30};  // the background the box hands the field
 constexpr int kFieldColourCode = 1010020030;
 constexpr int kX = 10, kY = 20;  // the field's start in the window
 
-const GlyphTable& glyphOf(char c) {
-    std::string name;
-    if (c == ' ')
-        name = "sB";
-    else if (c >= '0' && c <= '9')
-        name = std::string("z") + c;
-    else
-        name = std::string("b") + c;
-    for (const auto& g : symbole::allGlyphs)
-        if (g.name == name) return *g.table;
-    ADD_FAILURE() << "no glyph for '" << c << "'";
-    return symbole::sB;
-}
-
-// Size-1 cells side by side with one blank column between; the pen after.
-int drawText(Canvas& c, int x, int y, std::string_view s) {
-    for (char k : s) x += c.glyph(x, y, glyphOf(k), 1) + 1;
-    return x;
-}
-
 // Where the text cursor of a field at kX stands for index p: one pixel left
 // of the cell of character p.
 int cursorX(std::string_view text, int p) {
     Canvas scratch(1, 1);
-    return drawText(scratch, kX, kY, text.substr(0, static_cast<std::size_t>(p))) - 1;
+    return drawText(scratch, kX, kY, text.substr(0, static_cast<std::size_t>(p)), 1) - 1;
 }
 
 int positionCode(int x, int y) { return 1000000 + x * 1000 + y; }
-
-std::vector<int> takeUserCodes() {
-    std::vector<int> codes;
-    SDL_Event ev;
-    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_EVENTMASK(SDL_USEREVENT)) > 0) codes.push_back(ev.user.code);
-    return codes;
-}
 
 class EditTest : public ::testing::Test {
 protected:
@@ -131,7 +104,7 @@ TEST_F(EditTest, PaintDrawsTheTextAtTheStartAndSetsTheBox) {
     field.paint(kField.r, kField.g, kField.b);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Edit::paint()\n");
     Canvas want(kW, kH, 'f');
-    const int pen = drawText(want, kX, kY, "abc  ");
+    const int pen = drawText(want, kX, kY, "abc  ", 1);
     EXPECT_TRUE(want.matches(screen, {{'f', kField}, {'#', kBlack}}));
     EXPECT_EQ((std::vector<int>{field.BV_minx, field.BV_miny, field.BV_maxx, field.BV_maxy}),
               (std::vector<int>{kX, kY, pen - 2, kY + 6}));
@@ -188,7 +161,7 @@ TEST_F(EditTest, InactiveFieldDeclinesSilently) {
     EXPECT_EQ(field.BV_Text, "abc  ");
     EXPECT_TRUE(takeUserCodes().empty());
     Canvas want(kW, kH, 'f');
-    drawText(want, kX, kY, "abc  ");
+    drawText(want, kX, kY, "abc  ", 1);
     EXPECT_TRUE(want.matches(screen, {{'f', kField}, {'#', kBlack}}));
 }
 
@@ -231,7 +204,7 @@ TEST_P(EditKeys, KeyTable) {
         EXPECT_EQ(codes[1], positionCode(x, kY - 1));
         Canvas want(kW, kH, 'f');
         if (!c.redraw) want.put(kX - 1, kY - 1, 'r');
-        drawText(want, kX, kY, c.wantText);
+        drawText(want, kX, kY, c.wantText, 1);
         EXPECT_TRUE(want.matches(screen, {{'f', kField}, {'#', kBlack}, {'r', kRed}}));
     } else {
         EXPECT_EQ(pixelAt(screen, kX - 1, kY - 1), kField) << "not redrawn";
@@ -343,7 +316,7 @@ TEST_P(EditRedrawArea, ClearedRows) {
     const int lastRow = GetParam() == Revision::Kessolo ? 27 : 26;
     Canvas want(kW, kH, 'r');
     want.fillRect(9, 19, 28, lastRow, 'f');
-    drawText(want, kX, kY, "abc  ");
+    drawText(want, kX, kY, "abc  ", 1);
     EXPECT_TRUE(want.matches(screen, {{'f', kField}, {'#', kBlack}, {'r', kRed}}));
 }
 

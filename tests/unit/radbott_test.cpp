@@ -14,30 +14,6 @@
 
 namespace {
 
-const GlyphTable& glyphOf(char c) {
-    std::string name;
-    if (c == ' ')
-        name = "sB";
-    else if (c == '.')
-        name = "sP";
-    else if (c == ':')
-        name = "sDP";
-    else if (c >= '0' && c <= '9')
-        name = std::string("z") + c;
-    else
-        name = std::string("b") + c;
-    for (const auto& g : symbole::allGlyphs)
-        if (g.name == name) return *g.table;
-    ADD_FAILURE() << "no glyph for '" << c << "'";
-    return symbole::sB;
-}
-
-// Cells side by side with one blank column between; returns the pen after.
-int drawText(Canvas& c, int x, int y, std::string_view s, int size) {
-    for (char k : s) x += c.glyph(x, y, glyphOf(k), size) + 1;
-    return x;
-}
-
 int glyphRows(int size) { return size == 1 ? 7 : 9; }
 
 // The tea timer's labels: "0.5", "1.0", ... "9.5".
@@ -83,13 +59,6 @@ Canvas groupPicture(int w, int h, const GroupLayout& l) {
         drawText(c, x, at.y, teaLabel(k), l.size);
     }
     return c;
-}
-
-std::vector<int> takeUserCodes() {
-    std::vector<int> codes;
-    SDL_Event ev;
-    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_EVENTMASK(SDL_USEREVENT)) > 0) codes.push_back(ev.user.code);
-    return codes;
 }
 
 std::string titleFor(Revision r) { return r == Revision::Kessolo ? "Ziehen in Minuten:" : "Ziehen in Minuten"; }

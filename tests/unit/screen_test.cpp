@@ -25,15 +25,6 @@ namespace {
 constexpr Rgb kGrey{222, 222, 222};
 constexpr Rgb kGreen{0, 255, 0};
 
-void resetCursor() {
-    CursX = CursY = 0;
-    CursXm = CursYm = 0;
-    CursGr = 10;
-    CursShow = false;
-    CursEnd = false;
-    CursHGr = CursHGg = CursHGb = 0;
-}
-
 std::string teaLabel(int k) { return std::to_string((k + 1) / 2) + (k % 2 == 0 ? ".5" : ".0"); }
 
 int countOf(const std::string& out, const std::string& line) {

@@ -9,8 +9,8 @@
 // and is compared with the field after each one. Beyond the model's
 // agreement the checks are the field's promises: the text keeps the length
 // it was set with, the cursor index stays inside it, a field with the focus
-// answers every key with the two cursor events (colour first, then
-// position), and without the focus it posts nothing.
+// answers every key with the cursor events (colour first, then position,
+// where it can be encoded), and without the focus it posts nothing.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -107,10 +107,13 @@ struct Rig {
     Edit ed;
     Model m;
 
-    // The codes run() posts: the erase colour, then the cursor position.
+    // The codes run() posts: the erase colour, then the cursor position when
+    // the position code can carry it (otherwise it would read as a click).
     std::vector<int> cursorEvents() const {
-        return {1000000000 + ed.BV_Rhg * 1000000 + ed.BV_Ghg * 1000 + ed.BV_Bhg,
-                1000000 + ed.ED_CurserX * 1000 + ed.ED_CurserY};
+        std::vector<int> codes = {1000000000 + ed.BV_Rhg * 1000000 + ed.BV_Ghg * 1000 + ed.BV_Bhg};
+        if (ed.ED_CurserX >= 0 && ed.ED_CurserX <= 98999 && ed.ED_CurserY >= 0 && ed.ED_CurserY <= 999)
+            codes.push_back(1000000 + ed.ED_CurserX * 1000 + ed.ED_CurserY);
+        return codes;
     }
 
     void compare() const {

@@ -148,6 +148,19 @@ TEST_F(EditTest, ClickPostsColourThenPositionAndTakesTheFocus) {
     EXPECT_EQ(takeUserCodes().size(), 2u) << "peeking left the events queued";
 }
 
+TEST_F(EditTest, PositionThatTheCodeCannotCarryIsNotPosted) {
+    // At x = 0 the cursor would stand at x = -1; its position code would
+    // fall below 1000000 and be read as a click code.
+    field.set("ab", 0, kY, 1);
+    testing::internal::CaptureStdout();
+    field.paint(kField.r, kField.g, kField.b);
+    ASSERT_TRUE(field.IfItemKlick(0, kY));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(field.ED_CurserX, -1);
+    EXPECT_EQ(takeUserCodes(), std::vector<int>{kFieldColourCode});
+    EXPECT_TRUE(field.BV_IsAktiv);
+}
+
 TEST_F(EditTest, InactiveFieldDeclinesSilently) {
     field.set("abc  ", kX, kY, 1);
     testing::internal::CaptureStdout();

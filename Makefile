@@ -16,6 +16,7 @@ JOBS := $(shell nproc)
 
 BUILD_DIR := build
 ASAN_DIR := build-asan
+TSAN_DIR := build-tsan
 CLASSIC_SDL_DIR := $(BUILD_DIR)/classic-sdl
 BUILD_TYPE := RelWithDebInfo
 
@@ -34,8 +35,8 @@ ASAN_OPTIONS := halt_on_error=1:detect_leaks=1:check_initialization_order=1:dete
 UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 LSAN_OPTIONS := $(if $(wildcard $(LSAN_SUPPRESSIONS)),suppressions=$(CURDIR)/$(LSAN_SUPPRESSIONS))
 
-TEST_RUNS := test-compat test-classic test-asan test-fuzz
-BUILD_DIRS := $(BUILD_DIR) $(ASAN_DIR) build-fuzz
+TEST_RUNS := test-compat test-classic test-asan test-fuzz test-tsan
+BUILD_DIRS := $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz
 
 # cmake --build starts its own make with -j; keep this make's job server
 # and flags out of it.
@@ -110,6 +111,41 @@ FUZZ_SECONDS ?= 60
 
 test-fuzz: deps
 	scripts/run-fuzzers $(FUZZ_SECONDS)
+
+# The tests built with ThreadSanitizer, run against sdl12-compat, the SDL
+# 1.2 the programs are built with. All of them run: the three GoogleTest
+# binaries open windows on SDL's dummy driver and run our timers on SDL's
+# timer thread, and the programs that the end-to-end tests start inherit
+# TSAN_OPTIONS. A report fails its process (exit code 66) and is also
+# written to a file in TSAN_REPORTS, so that a program an end-to-end test
+# kills at its end cannot hide one. Reports proven to lie inside SDL are
+# suppressed in TSAN_SUPPRESSIONS, each with its reason. Build and tests run
+# without address space randomisation: on kernels with many mmap random
+# bits the GCC 12 runtime stops with "unexpected memory mapping", and the
+# build runs the test binaries too (test discovery).
+TSAN_SUPPRESSIONS := tests/tsan.supp
+TSAN_REPORTS := $(TSAN_DIR)/tsan-reports
+TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:exitcode=66:suppressions=$(CURDIR)/$(TSAN_SUPPRESSIONS):log_path=$(CURDIR)/$(TSAN_REPORTS)/report
+NO_ASLR := setarch $(shell uname -m) -R
+
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug \
+	  -DKESSOLO_SANITIZE=thread -DKESSOLO_WERROR=ON \
+	  -DKESSOLO_TESTS=ON -DKESSOLO_BENCHMARKS=OFF
+	$(NO_ASLR) $(CMAKE_BUILD) $(TSAN_DIR) -j$(JOBS)
+	$(call expect_compat,$(TSAN_DIR),tests with ThreadSanitizer)
+	@echo "   TSAN_OPTIONS=$(TSAN_OPTIONS)"
+	@rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS)
+	@cd $(TSAN_DIR) && status=0; \
+	  env -u LD_LIBRARY_PATH TSAN_OPTIONS='$(TSAN_OPTIONS)' \
+	    $(NO_ASLR) ctest $(CTEST_FLAGS) || status=$$?; \
+	  cd $(CURDIR); \
+	  if compgen -G '$(TSAN_REPORTS)/report*' >/dev/null; then \
+	    for f in $(TSAN_REPORTS)/report*; do echo "== $$f"; cat "$$f"; done; \
+	    echo "error: ThreadSanitizer reported; see above (kept in $(TSAN_REPORTS))" >&2; \
+	    exit 1; \
+	  fi; \
+	  exit $$status
 
 clean:
 	rm -rf $(BUILD_DIRS)

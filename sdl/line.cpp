@@ -2,21 +2,11 @@
 
 #include <cstring>
 
-namespace {
-// Direct pixel access needs a lock on surfaces that ask for one.
-class SurfaceLock {
-public:
-    explicit SurfaceLock(SDL_Surface* s) : s_(SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0 ? s : nullptr) {}
-    ~SurfaceLock() {
-        if (s_) SDL_UnlockSurface(s_);
-    }
-    SurfaceLock(const SurfaceLock&) = delete;
-    SurfaceLock& operator=(const SurfaceLock&) = delete;
+SurfaceLock::SurfaceLock(SDL_Surface* s) : s_(SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0 ? s : nullptr) {}
 
-private:
-    SDL_Surface* s_;
-};
-}  // namespace
+SurfaceLock::~SurfaceLock() {
+    if (s_) SDL_UnlockSurface(s_);
+}
 
 int putpixel(SDL_Surface* surface, int x, int y, Uint32 farbe) {
     if (x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0;

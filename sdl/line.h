@@ -17,4 +17,17 @@ void line(SDL_Surface* screen, Uint8 R, Uint8 G, Uint8 B, int xa, int ya, int xb
 // Rounds to the nearest int, halves away from zero.
 int Round(double d);
 
+// Holds the lock that direct pixel access needs on surfaces that ask for one,
+// for as long as it lives.
+class SurfaceLock {
+public:
+    explicit SurfaceLock(SDL_Surface* s);
+    ~SurfaceLock();
+    SurfaceLock(const SurfaceLock&) = delete;
+    SurfaceLock& operator=(const SurfaceLock&) = delete;
+
+private:
+    SDL_Surface* s_;
+};
+
 #endif

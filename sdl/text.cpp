@@ -108,14 +108,17 @@ void Text::lin(GlyphTable bz, unsigned int SA) {
     if (record.empty()) return;  // no record of that size: nothing drawn, pen stays
     TX_SH = static_cast<int>(record[2]);
     TX_SB = static_cast<int>(record[3]);
-    const Uint8 R = static_cast<Uint8>(BV_R3), G = static_cast<Uint8>(BV_G3),
-                B = static_cast<Uint8>(BV_B3);
+    // Each set pixel is what punkt would plot; the colour is mapped and the
+    // surface locked once per glyph rather than once per pixel.
+    const Uint32 farbe = SDL_MapRGB(BV_screen->format, static_cast<Uint8>(BV_R3), static_cast<Uint8>(BV_G3),
+                                    static_cast<Uint8>(BV_B3));
+    SurfaceLock lock(BV_screen);
     const unsigned int* pixel = record.data() + 4;
     for (int y = 0; y < TX_SH; ++y) {
         for (int x = 0; x < TX_SB; ++x, ++pixel) {
             const int px = TX_90 ? TX_posy + y : TX_posx + x;
             const int py = TX_90 ? TX_posx - x : TX_posy + y;
-            if (*pixel == 1) punkt(BV_screen, R, G, B, px, py);
+            if (*pixel == 1) putpixel(BV_screen, px, py, farbe);
             setMinMax(px, py);
         }
     }

@@ -20,15 +20,22 @@ namespace {
 const std::string kDefaultAlarm = "Tee fertig";
 CountdownWindow gWindow{229, 119, &kDefaultAlarm};
 CountdownClock gClock = SDL_GetTicks;
+CountdownSleep gSleep = SDL_Delay;
+
+// SDL timers fire up to 10 ms off their time (sdl12-compat rounds up to
+// 10 ms, classic SDL fires up to 10 ms early), and SDL_WaitEvent looks at
+// the queue every 10 ms. So a run is asked for this much before it is due,
+// and waits for the rest on the main thread.
+constexpr Sint32 kLead = 20;
 
 // The schedule: caption k is due k seconds after caption 0; the end is due
 // three seconds after the alarm.
 bool gScheduled = false;
 Uint32 gDue = 0;
 
-// Arms the next run for `due`, at least 1 ms from now.
+// Arms the next run to come kLead ms before `due`, at least 1 ms from now.
 void armFor(Uint32 due) {
-    const auto left = static_cast<Sint32>(due - gClock());
+    const Sint32 left = static_cast<Sint32>(due - gClock()) - kLead;
     armTimer(TimerSlot::Countdown, left < 1 ? 1u : static_cast<Uint32>(left), Uhrtick);
 }
 
@@ -47,7 +54,10 @@ void showAlarm() {
 
 void setCountdownWindow(const CountdownWindow& w) { gWindow = w; }
 
-void setCountdownClock(CountdownClock clock) { gClock = clock ? clock : SDL_GetTicks; }
+void setCountdownClock(CountdownClock clock, CountdownSleep sleep) {
+    gClock = clock ? clock : SDL_GetTicks;
+    gSleep = sleep ? sleep : SDL_Delay;
+}
 
 void resetCountdown() {
     ticks = -1;
@@ -58,16 +68,19 @@ void resetCountdown() {
 }
 
 Uint32 Uhrtick(Uint32) {
-    const Uint32 now = gClock();
-    if (gScheduled && static_cast<Sint32>(gDue - now) > 0) {
-        // Woken before its time (timers may fire a few ms early): wait for the rest.
-        armFor(gDue);
-        return 0;
+    if (gScheduled) {
+        const auto left = static_cast<Sint32>(gDue - gClock());
+        if (left > kLead) {
+            // Woken long before its time: ask again and do nothing else.
+            armFor(gDue);
+            return 0;
+        }
+        if (left > 0) gSleep(static_cast<Uint32>(left));
     }
     if (schuess) std::exit(0);
     if (!gScheduled) {
         gScheduled = true;
-        gDue = now;
+        gDue = gClock();
     }
     ++ticks;
     if (ticks >= Zges) {

@@ -20,9 +20,11 @@ struct CountdownWindow {
 };
 void setCountdownWindow(const CountdownWindow& w);
 
-// The clock the schedule keeps to; SDL_GetTicks unless a test replaces it.
+// The clock the schedule keeps to and the wait for its last few
+// milliseconds: SDL_GetTicks and SDL_Delay unless a test replaces them.
 using CountdownClock = Uint32 (*)();
-void setCountdownClock(CountdownClock clock);
+using CountdownSleep = void (*)(Uint32 ms);
+void setCountdownClock(CountdownClock clock, CountdownSleep sleep = nullptr);
 
 // Puts ticks, Zges, schuess and the schedule back to their start values.
 void resetCountdown();

@@ -14,7 +14,12 @@
 #include "view.h"
 
 inline Uint32 gFakeNow = 0;
+inline Uint32 gFakeSlept = 0;  // what the countdown waited on the main thread
 inline Uint32 fakeClock() { return gFakeNow; }
+inline void fakeSleep(Uint32 ms) {
+    gFakeSlept += ms;
+    gFakeNow += ms;
+}
 
 inline std::string caption() {
     char* title = nullptr;
@@ -72,7 +77,8 @@ protected:
     void SetUp() override {
         resetCountdown();
         gFakeNow = 5000;
-        setCountdownClock(fakeClock);
+        gFakeSlept = 0;
+        setCountdownClock(fakeClock, fakeSleep);
     }
     void TearDown() override {
         disarmTimer(TimerSlot::Countdown);

@@ -161,24 +161,29 @@ TEST_F(KessoloWindow, FirstTickShowsZeroAndEachSecondTheNextCount) {
     open();
     tickAt(5000);
     EXPECT_EQ(caption(), "0/180");
-    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 1000u);
+    // The next run is asked for 20 ms before the second is due.
+    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 980u);
     tickAt(6000);
     EXPECT_EQ(caption(), "1/180");
     // A run that comes 30 ms late shows the next count and keeps the
-    // schedule: the following run is asked for at the whole second.
+    // schedule: the following run is asked for by the whole second.
     tickAt(7030);
     EXPECT_EQ(caption(), "2/180");
-    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 970u);
+    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 950u);
+    EXPECT_EQ(gFakeSlept, 0u);
 }
 
 TEST_F(KessoloWindow, EarlyRunWaitsForItsTime) {
     open();
     tickAt(5000);
-    tickAt(5992);  // 8 ms before the second is due
+    // Far too early: asked again for 20 ms before the due time, nothing shown.
+    tickAt(5900);
     EXPECT_EQ(ticks, 0);
     EXPECT_EQ(caption(), "0/180");
-    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 8u);
-    tickAt(6000);
+    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 80u);
+    // A few milliseconds early: the rest is waited for, then the tick comes.
+    tickAt(5992);
+    EXPECT_EQ(gFakeSlept, 8u);
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(caption(), "1/180");
 }
@@ -193,8 +198,8 @@ TEST_F(KessoloWindow, AlarmComesWithThe181stRunAndTheNextRunEndsTheProcess) {
     EXPECT_TRUE(schuess);
     EXPECT_EQ(caption(), "Tee fertig");
     EXPECT_TRUE(wholeSurfaceIs(250, 0, 0));
-    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 3000u);
-    tickAt(t + 2990);  // early: still red, still running
+    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 2980u);  // 3 s on, asked for 20 ms early
+    tickAt(t + 2900);  // early: still red, still running
     EXPECT_TRUE(schuess);
     EXPECT_EXIT(tickAt(t + 3000), ::testing::ExitedWithCode(0), "");
 }

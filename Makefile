@@ -35,7 +35,7 @@ ASAN_OPTIONS := halt_on_error=1:detect_leaks=1:check_initialization_order=1:dete
 UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 LSAN_OPTIONS := $(if $(wildcard $(LSAN_SUPPRESSIONS)),suppressions=$(CURDIR)/$(LSAN_SUPPRESSIONS))
 
-TEST_RUNS := test-compat test-classic test-asan test-fuzz test-tsan
+TEST_RUNS := test-lint test-compat test-classic test-asan test-fuzz test-tsan
 BUILD_DIRS := $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz
 
 # cmake --build starts its own make with -j; keep this make's job server
@@ -104,6 +104,15 @@ test-asan: deps
 	@cd $(ASAN_DIR) && env -u LD_LIBRARY_PATH \
 	  ASAN_OPTIONS='$(ASAN_OPTIONS)' UBSAN_OPTIONS='$(UBSAN_OPTIONS)' LSAN_OPTIONS='$(LSAN_OPTIONS)' \
 	  ctest $(CTEST_FLAGS)
+
+# The C++ sources follow .clang-format; the desktop entry and the manual
+# pages pass their validators.
+test-lint: deps
+	@echo "== formatting, desktop entry, manual pages"
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+	desktop-file-validate data/kessolo.desktop
+	for m in man/*.1; do out=$$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$$m" 2>&1 >/dev/null); \
+	  if [ -n "$$out" ]; then echo "$$m: $$out"; exit 1; fi; done
 
 # Each fuzzer runs for a bounded time from the seed corpus in fuzz/corpus;
 # a crash, leak or sanitizer report fails the run.

@@ -129,8 +129,8 @@ public:
         out << head;
         std::size_t written = std::char_traits<char>::length(head);
         for (unsigned n = 0; written < bytes; ++n) {
-            std::string pair = "Eintrag " + std::to_string(n) + " mit etwas Text\n" +
-                               "Entry " + std::to_string(n) + " with some text#and a second line\n";
+            std::string pair = "Eintrag " + std::to_string(n) + " mit etwas Text\n" + "Entry " +
+                               std::to_string(n) + " with some text#and a second line\n";
             if (written + pair.size() > bytes) pair.resize(bytes - written);
             out << pair;
             written += pair.size();

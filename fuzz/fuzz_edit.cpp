@@ -225,12 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t op = in.byte();
         switch (op % 8) {
             case 0:
-            case 1:
-                r.key(static_cast<char>(in.byte()));
-                break;
-            case 2:
-                r.key(keys[in.byte() % sizeof keys]);
-                break;
+            case 1: r.key(static_cast<char>(in.byte())); break;
+            case 2: r.key(keys[in.byte() % sizeof keys]); break;
             case 3: {
                 const int cx = coordinate(in.byte(), kW);
                 r.click(cx, coordinate(in.byte(), kH));
@@ -242,12 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 r.click(cx, r.ed.BV_StartY + in.byte() % 6 - 1);
                 break;
             }
-            case 5:
-                r.paint();
-                break;
-            case 6:
-                r.ed.BV_paintIt = !r.ed.BV_paintIt;
-                break;
+            case 5: r.paint(); break;
+            case 6: r.ed.BV_paintIt = !r.ed.BV_paintIt; break;
             default: {
                 const size_t n = in.byte() % 41;
                 const int nx = coordinate(in.byte(), kW), ny = coordinate(in.byte(), kH);

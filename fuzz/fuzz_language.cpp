@@ -19,9 +19,9 @@ namespace {
 
 using Table = std::map<std::string, std::string>;
 
-std::string gDir;       // private directory of this process
-std::string gFile;      // gDir + "/rur1.txt"
-std::string gMissing;   // a name in gDir that never exists
+std::string gDir;      // private directory of this process
+std::string gFile;     // gDir + "/rur1.txt"
+std::string gMissing;  // a name in gDir that never exists
 
 void removeScratch() {
     if (!gFile.empty()) unlink(gFile.c_str());
@@ -38,20 +38,21 @@ void check(bool ok, const char* what) {
 // Every text the kessolo window hands to the lookup, as it composes it.
 std::vector<std::string> programTexts() {
     std::vector<std::string> texts = {"Ziehen in Minuten:", "Ziehen in Minuten", " qz", "Tee fertig"};
-    static const char* const labels[] = {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5",
-                                         "4.0", "4.5", "5.0", "5.5", "6.0", "6.5", "7.0",
-                                         "7.5", "8.0", "8.5", "9.0", "9.5"};
+    static const char* const labels[] = {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0", "4.5", "5.0",
+                                         "5.5", "6.0", "6.5", "7.0", "7.5", "8.0", "8.5", "9.0", "9.5"};
     for (const char* marker : {"~0 ", "~1 "})
         for (const char* label : labels) texts.push_back(std::string(marker) + label);
     // A seven-line panel text like the info panel's, with umlauts in UTF-8.
     texts.push_back(
         "Kleine Teeuhr\n"
-        "Gr\xC3\xBC\xC3\x9F" "e aus dem Norden\n"
+        "Gr\xC3\xBC\xC3\x9F"
+        "e aus dem Norden\n"
         "\n"
         "Fragen: teeuhr@example.net\n"
         "\n"
         "Viel Freude beim Tee.\n"
-        "Sch\xC3\xB6ne Gr\xC3\xBC\xC3\x9F" "e.");
+        "Sch\xC3\xB6ne Gr\xC3\xBC\xC3\x9F"
+        "e.");
     return texts;
 }
 

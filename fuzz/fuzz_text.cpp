@@ -53,18 +53,15 @@ private:
 // A coordinate on an axis of `extent` pixels: inside, at the edges (and at
 // the 999 the empty bounding box uses), somewhat beyond, or far beyond.
 int coordinate(uint8_t kind, uint8_t v, int extent) {
-    const int edges[] = {-20, -12, -9, -8, -7, -6, -5, -4, -3, -2, -1, 0, 1, 2,
-                         extent - 5, extent - 4, extent - 3, extent - 2, extent - 1, extent,
-                         extent + 1, extent + 2, 990, 998, 999, 1000};
+    const int edges[] = {-20,        -12,        -9,         -8,         -7,         -6,     -5,
+                         -4,         -3,         -2,         -1,         0,          1,      2,
+                         extent - 5, extent - 4, extent - 3, extent - 2, extent - 1, extent, extent + 1,
+                         extent + 2, 990,        998,        999,        1000};
     switch (kind % 4) {
-        case 0:
-            return v % extent;
-        case 1:
-            return edges[v % (sizeof edges / sizeof edges[0])];
-        case 2:
-            return static_cast<int8_t>(v) * 13;
-        default:
-            return static_cast<int8_t>(v) * 257;
+        case 0: return v % extent;
+        case 1: return edges[v % (sizeof edges / sizeof edges[0])];
+        case 2: return static_cast<int8_t>(v) * 13;
+        default: return static_cast<int8_t>(v) * 257;
     }
 }
 

@@ -29,8 +29,7 @@ class GuardedSurface {
 public:
     static constexpr int kRowGap = 32;  // bytes after each row, a multiple of 8
 
-    GuardedSurface(int w, int h)
-        : w_(w), h_(h), pitch_(w * 4 + kRowGap), guardRows_(h) {
+    GuardedSurface(int w, int h) : w_(w), h_(h), pitch_(w * 4 + kRowGap), guardRows_(h) {
         const size_t bytes = static_cast<size_t>(pitch_) * static_cast<size_t>(h_ + 2 * guardRows_);
         block_ = static_cast<Uint8*>(std::aligned_alloc(64, bytes));
         if (!block_) std::abort();
@@ -40,8 +39,8 @@ public:
         ASAN_POISON_MEMORY_REGION(pixels_ + static_cast<size_t>(pitch_) * h_,
                                   static_cast<size_t>(pitch_) * guardRows_);
         for (int y = 0; y < h_; ++y) ASAN_POISON_MEMORY_REGION(row(y) + w_ * 4, kRowGap);
-        surface_ = SDL_CreateRGBSurfaceFrom(pixels_, w_, h_, 32, pitch_, 0x00FF0000, 0x0000FF00,
-                                            0x000000FF, 0);
+        surface_ =
+            SDL_CreateRGBSurfaceFrom(pixels_, w_, h_, 32, pitch_, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
         if (!surface_ || surface_->pixels != pixels_ || surface_->pitch != pitch_ || SDL_MUSTLOCK(surface_)) {
             std::fprintf(stderr, "GuardedSurface: SDL did not take the pixel buffer as given\n");
             std::abort();

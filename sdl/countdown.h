@@ -7,9 +7,9 @@
 
 #include <string>
 
-extern int ticks;      // seconds elapsed; -1 before the first tick
-extern int Zges;       // total steeping time in seconds
-extern bool schuess;   // the alarm has been shown; the next tick ends the process
+extern int ticks;     // seconds elapsed; -1 before the first tick
+extern int Zges;      // total steeping time in seconds
+extern bool schuess;  // the alarm has been shown; the next tick ends the process
 
 // What differs between the programs: the window size, which the alarm sets
 // again, and the alarm caption. `alarmText` is read at every alarm.

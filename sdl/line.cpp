@@ -13,9 +13,7 @@ int putpixel(SDL_Surface* surface, int x, int y, Uint32 farbe) {
     const int bpp = surface->format->BytesPerPixel;
     Uint8* p = static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * bpp;
     switch (bpp) {
-        case 1:
-            *p = static_cast<Uint8>(farbe);
-            break;
+        case 1: *p = static_cast<Uint8>(farbe); break;
         case 2: {
             const Uint16 v = static_cast<Uint16>(farbe);
             std::memcpy(p, &v, sizeof v);
@@ -32,11 +30,8 @@ int putpixel(SDL_Surface* surface, int x, int y, Uint32 farbe) {
                 p[2] = static_cast<Uint8>(farbe >> 16);
             }
             break;
-        case 4:
-            std::memcpy(p, &farbe, sizeof farbe);
-            break;
-        default:
-            break;
+        case 4: std::memcpy(p, &farbe, sizeof farbe); break;
+        default: break;
     }
     return 0;
 }

@@ -42,8 +42,7 @@ public:
 
     explicit RadBottGrup(int e);
 
-    void set(std::string s, int px, int py, int welcher, int h, short Zeilenumbruch,
-             long ZeilUmbrOffset);
+    void set(std::string s, int px, int py, int welcher, int h, short Zeilenumbruch, long ZeilUmbrOffset);
     void add(std::string s);
     void paint();
     bool IfItemKlick(long x, long y);

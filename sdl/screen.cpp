@@ -154,8 +154,8 @@ Uint32 Curs(Uint32) {
 
 void CursLoesch() {
     if (SDL_Surface* screen = BasicView::BV_screen) {
-        line(screen, static_cast<Uint8>(CursHGr), static_cast<Uint8>(CursHGg),
-             static_cast<Uint8>(CursHGb), CursXm, CursYm, CursXm, CursYm + CursGr);
+        line(screen, static_cast<Uint8>(CursHGr), static_cast<Uint8>(CursHGg), static_cast<Uint8>(CursHGb),
+             CursXm, CursYm, CursXm, CursYm + CursGr);
         updateRectClipped(screen, CursX, CursY, 1, CursGr);
     }
     trace("CursLoesch()");
@@ -170,16 +170,11 @@ namespace {
 char keyCharacter(const SDL_keysym& key) {
     if (key.unicode != 0) return static_cast<char>(key.unicode & 0xFF);
     switch (key.sym) {
-        case SDLK_LEFT:
-            return 28;
-        case SDLK_RIGHT:
-            return 29;
-        case SDLK_BACKSPACE:
-            return 8;
-        case SDLK_DELETE:
-            return 127;
-        default:
-            return 0;
+        case SDLK_LEFT: return 28;
+        case SDLK_RIGHT: return 29;
+        case SDLK_BACKSPACE: return 8;
+        case SDLK_DELETE: return 127;
+        default: return 0;
     }
 }
 }  // namespace
@@ -263,8 +258,7 @@ bool Screen::handleEvent(const SDL_Event& received) {
             if (ev.button.button == SDL_BUTTON_LEFT) suchItem(ev.button.x, ev.button.y);
             OnMouseButtonDown(ev.button.x, ev.button.y);
             break;
-        case SDL_QUIT:
-            return false;
+        case SDL_QUIT: return false;
         case SDL_USEREVENT: {
             const int code = ev.user.code;
             if (code >= 100000000) {
@@ -279,11 +273,8 @@ bool Screen::handleEvent(const SDL_Event& received) {
             }
             break;
         }
-        case kTimerEvent:
-            runTimerEvent(ev);
-            break;
-        default:
-            break;
+        case kTimerEvent: runTimerEvent(ev); break;
+        default: break;
     }
     return true;
 }

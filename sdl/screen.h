@@ -41,11 +41,11 @@ public:
 };
 
 // The text cursor: a red vertical line that blinks at one place.
-extern int CursX, CursY;    // where it is shown (top end)
-extern int CursXm, CursYm;  // where it was last drawn
-extern int CursGr;          // height
-extern bool CursShow;       // next tick draws (true) or erases (false)
-extern bool CursEnd;        // next erasing tick ends the blinking
+extern int CursX, CursY;               // where it is shown (top end)
+extern int CursXm, CursYm;             // where it was last drawn
+extern int CursGr;                     // height
+extern bool CursShow;                  // next tick draws (true) or erases (false)
+extern bool CursEnd;                   // next erasing tick ends the blinking
 extern int CursHGr, CursHGg, CursHGb;  // erase colour
 
 Uint32 Curs(Uint32 interval);

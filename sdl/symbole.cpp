@@ -19,8 +19,8 @@ void badPixelCharacter() {}
 // '#' (drawn) and '.' (left alone): 7 rows of W1 pixels for size 1, then 9
 // rows of W2 pixels for size 2. Gap zero words go between the two records,
 // Tail zero words after the second.
-template <std::size_t W1, std::size_t W2, std::size_t Gap = 0, std::size_t Tail = 0,
-          std::size_t N1, std::size_t N2>
+template <std::size_t W1, std::size_t W2, std::size_t Gap = 0, std::size_t Tail = 0, std::size_t N1,
+          std::size_t N2>
 constexpr std::array<unsigned int, 4 + kRows1 * W1 + Gap + 4 + kRows2 * W2 + Tail> glyph(
     const char (&size1)[N1], const char (&size2)[N2]) {
     static_assert(N1 == kRows1 * W1 + 1, "a size-1 bitmap is 7 rows of W1 pixels");
@@ -1651,6 +1651,8 @@ constexpr auto bsz_words = glyph<3, 4>(
 const GlyphTable bsz{bsz_words};
 
 // constinit: ready before any other unit's static initialisers run.
+// One group of glyphs to a line.
+// clang-format off
 constinit const NamedGlyph allGlyphs[80] = {
     {"sB", &sB},   {"sStr", &sStr}, {"sP", &sP},   {"sK", &sK},   {"sDP", &sDP},
     {"sSl", &sSl}, {"sPfl", &sPfl}, {"sPfr", &sPfr}, {"sKa", &sKa}, {"sKaKr", &sKaKr},
@@ -1672,6 +1674,7 @@ constinit const NamedGlyph allGlyphs[80] = {
     {"bAe", &bAe}, {"bOe", &bOe}, {"bUe", &bUe}, {"bae", &bae}, {"boe", &boe},
     {"bue", &bue}, {"bsz", &bsz},
 };
+// clang-format on
 
 }  // namespace symbole
 
@@ -1681,8 +1684,7 @@ GlyphTable findRecord(GlyphTable table, unsigned int size) {
         // The first match decides; a record cut off by the end of the table
         // counts as none.
         if (table.size() - i < 4) return {};
-        const std::uint64_t length =
-            4 + std::uint64_t{table[i + 2]} * std::uint64_t{table[i + 3]};
+        const std::uint64_t length = 4 + std::uint64_t{table[i + 2]} * std::uint64_t{table[i + 3]};
         if (length > table.size() - i) return {};
         return table.subspan(i, static_cast<std::size_t>(length));
     }
@@ -1708,12 +1710,10 @@ constexpr std::array<const GlyphTable*, 256> kSingleByte = [] {
     map['@'] = &sAt;
     const GlyphTable* digits[] = {&z0, &z1, &z2, &z3, &z4, &z5, &z6, &z7, &z8, &z9};
     for (int k = 0; k < 10; ++k) map['0' + k] = digits[k];
-    const GlyphTable* capitals[] = {&bA, &bB, &bC, &bD, &bE, &bF, &bG, &bH, &bI,
-                                    &bJ, &bK, &bL, &bM, &bN, &bO, &bP, &bQ, &bR,
-                                    &bS, &bT, &bU, &bV, &bW, &bX, &bY, &bZ};
-    const GlyphTable* smalls[] = {&ba, &bb, &bc, &bd, &be, &bf, &bg, &bh, &bi,
-                                  &bj, &bk, &bl, &bm, &bn, &bo, &bp, &bq, &br,
-                                  &bs, &bt, &bu, &bv, &bw, &bx, &by, &bz};
+    const GlyphTable* capitals[] = {&bA, &bB, &bC, &bD, &bE, &bF, &bG, &bH, &bI, &bJ, &bK, &bL, &bM,
+                                    &bN, &bO, &bP, &bQ, &bR, &bS, &bT, &bU, &bV, &bW, &bX, &bY, &bZ};
+    const GlyphTable* smalls[] = {&ba, &bb, &bc, &bd, &be, &bf, &bg, &bh, &bi, &bj, &bk, &bl, &bm,
+                                  &bn, &bo, &bp, &bq, &br, &bs, &bt, &bu, &bv, &bw, &bx, &by, &bz};
     for (int k = 0; k < 26; ++k) {
         map['A' + k] = capitals[k];
         map['a' + k] = smalls[k];
@@ -1756,8 +1756,7 @@ CharUnit mapChar(std::string_view text, std::size_t i, bool tildeEscape) {
     const auto byte = static_cast<unsigned char>(text[i]);
     const bool last = i + 1 == text.size();
     switch (byte) {
-        case '\n':
-            return {CharUnit::LineBreak, nullptr, 1};
+        case '\n': return {CharUnit::LineBreak, nullptr, 1};
         case 0xC3:
             // A lead byte at the very end has no partner to take.
             if (last) return unit(nullptr, 1);
@@ -1770,7 +1769,6 @@ CharUnit mapChar(std::string_view text, std::size_t i, bool tildeEscape) {
                 case '1': return unit(&symbole::sKa, 2);
                 default: return unit(nullptr, 2);
             }
-        default:
-            return unit(kSingleByte[byte], 1);
+        default: return unit(kSingleByte[byte], 1);
     }
 }

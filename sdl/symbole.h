@@ -15,10 +15,10 @@ using GlyphTable = std::span<const unsigned int>;
 namespace symbole {
 extern const GlyphTable sB, sStr, sP, sK, sDP, sSl, sPfl, sPfr, sKa, sKaKr, sAt;
 extern const GlyphTable z0, z1, z2, z3, z4, z5, z6, z7, z8, z9;
-extern const GlyphTable bA, bB, bC, bD, bE, bF, bG, bH, bI, bJ, bK, bL, bM, bN, bO, bP, bQ, bR, bS,
-    bT, bU, bV, bW, bX, bY, bZ;
-extern const GlyphTable ba, bb, bc, bd, be, bf, bg, bh, bi, bj, bk, bl, bm, bn, bo, bp, bq, br, bs,
-    bt, bu, bv, bw, bx, by, bz;
+extern const GlyphTable bA, bB, bC, bD, bE, bF, bG, bH, bI, bJ, bK, bL, bM, bN, bO, bP, bQ, bR, bS, bT, bU,
+    bV, bW, bX, bY, bZ;
+extern const GlyphTable ba, bb, bc, bd, be, bf, bg, bh, bi, bj, bk, bl, bm, bn, bo, bp, bq, br, bs, bt, bu,
+    bv, bw, bx, by, bz;
 extern const GlyphTable bAe, bOe, bUe, bae, boe, bue, bsz;
 
 struct NamedGlyph {

@@ -78,9 +78,7 @@ void Text::zeichne() {
         if (i == TX_CursPos) TX_CursPosX = static_cast<unsigned int>(TX_posx);
         const CharUnit unit = mapChar(BV_Text, i, tildeEscape);
         switch (unit.kind) {
-            case CharUnit::Glyph:
-                lin(*unit.glyph, static_cast<unsigned int>(TX_fak));
-                break;
+            case CharUnit::Glyph: lin(*unit.glyph, static_cast<unsigned int>(TX_fak)); break;
             case CharUnit::LineBreak:
                 // A new line starts at the text's start, one line height on.
                 // Turned text keeps its lines apart the same way, to the right.
@@ -89,8 +87,7 @@ void Text::zeichne() {
                 TX_posXalt = TX_posx;
                 TX_posYalt = TX_posy;
                 break;
-            case CharUnit::Nothing:
-                break;
+            case CharUnit::Nothing: break;
         }
         i += unit.length;
     }

@@ -24,16 +24,16 @@ void updateRectClipped(SDL_Surface* s, int x, int y, int w, int h);
 
 class BasicView {
 public:
-    SDL_Event BV_ev;    // own event record, used to post user events
-    int BV_evUserCode;  // code posted when the element is clicked
+    SDL_Event BV_ev;                         // own event record, used to post user events
+    int BV_evUserCode;                       // code posted when the element is clicked
     int BV_minx, BV_miny, BV_maxx, BV_maxy;  // bounding box, all edges inside
     int BV_StartX, BV_StartY;                // absolute origin in window pixels
     int* BV_StartXDad;                       // parent's BV_StartX (not owned)
     int* BV_StartYDad;                       // parent's BV_StartY (not owned)
     SDL_Rect BV_rect;
     std::string BV_Text;
-    bool BV_IsAktiv;  // has the keyboard
-    bool BV_paintIt;  // is painted (and, in kessolo, hit by clicks)
+    bool BV_IsAktiv;             // has the keyboard
+    bool BV_paintIt;             // is painted (and, in kessolo, hit by clicks)
     int BV_Rhg, BV_Ghg, BV_Bhg;  // background colour
     int BV_R3, BV_G3, BV_B3;     // drawing colour
 

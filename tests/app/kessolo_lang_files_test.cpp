@@ -4,6 +4,7 @@
 // window draws it.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -14,8 +15,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "button.h"
 #include "countdown.h"
@@ -124,10 +123,8 @@ Rect allowedArea(const Shown& s) {
         case Place::Info:
             // The window, above the info button's rectangle.
             return {kInfoX, kInfoY, kWindowW - 1, kButtonY - 1};
-        case Place::InfoButton:
-            return {kButtonX, kButtonY, kWindowW - 1, kWindowH - 1};
-        case Place::Caption:
-            break;
+        case Place::InfoButton: return {kButtonX, kButtonY, kWindowW - 1, kWindowH - 1};
+        case Place::Caption: break;
     }
     return {0, 0, -1, -1};
 }
@@ -262,7 +259,7 @@ TEST_P(LanguageFile, EveryTextFitsWhereTheWindowDrawsIt) {
         if (s.place == Place::Caption) continue;  // the desktop draws the caption
         SCOPED_TRACE(asInFile(s.text) + " -> " + asInFile(translation(s.text)));
         screen.fill(kWhite);
-        Rect drawn;   // the text's bounding box as the toolkit records it
+        Rect drawn;  // the text's bounding box as the toolkit records it
         if (s.place == Place::InfoButton) {
             Button b(0);
             b.BV_StartXDad = b.BV_StartYDad = &windowOrigin;
@@ -295,7 +292,8 @@ TEST_P(LanguageFile, TheWindowLooksUpNoOtherText) {
     // rur1.txt, painted with every knob chosen in turn and with the info
     // panel shown: every lookup must find its key in the file, so the table
     // gains no key.
-    const fs::path dir = fs::temp_directory_path() / ("kessolo-lang-" + GetParam() + "-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("kessolo-lang-" + GetParam() + "-" + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::copy_file(path_, dir / "rur1.txt", fs::copy_options::overwrite_existing);
     const fs::path previous = fs::current_path();
@@ -327,8 +325,8 @@ TEST_P(LanguageFile, TheWindowLooksUpNoOtherText) {
     BasicView::BV_screen = nullptr;
 
     for (const auto& [key, value] : BasicView::BV_mapLanFile)
-        EXPECT_TRUE(loaded_.count(key)) << "the window looked up " << asInFile(key)
-                                        << ", which the file lacks";
+        EXPECT_TRUE(loaded_.count(key))
+            << "the window looked up " << asInFile(key) << ", which the file lacks";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lang, LanguageFile, ::testing::ValuesIn(languageFiles()),

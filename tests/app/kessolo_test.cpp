@@ -199,7 +199,7 @@ TEST_F(KessoloWindow, AlarmComesWithThe181stRunAndTheNextRunEndsTheProcess) {
     EXPECT_EQ(caption(), "Tee fertig");
     EXPECT_TRUE(wholeSurfaceIs(250, 0, 0));
     EXPECT_EQ(timerInterval(TimerSlot::Countdown), 2980u);  // 3 s on, asked for 20 ms early
-    tickAt(t + 2900);  // early: still red, still running
+    tickAt(t + 2900);                                       // early: still red, still running
     EXPECT_TRUE(schuess);
     EXPECT_EXIT(tickAt(t + 3000), ::testing::ExitedWithCode(0), "");
 }
@@ -211,7 +211,7 @@ TEST_F(KessoloWindow, ShorterChoiceAfter100SecondsRingsAtTheNextRun) {
     EXPECT_EQ(caption(), "100/180");
     w.OnClick(Start::RB1);  // nothing changed yet: still 3.0
     EXPECT_EQ(Zges, 180);
-    w.rb1.RB_welch = 1;     // "0.5" chosen
+    w.rb1.RB_welch = 1;  // "0.5" chosen
     w.OnClick(Start::RB1);
     EXPECT_EQ(Zges, 30);
     EXPECT_EQ(caption(), "100/180");  // a choice does not touch the caption
@@ -239,7 +239,7 @@ TEST_F(KessoloWindow, ChoiceDuringTheRedSecondsRepaintsAndTheEndStillComes) {
     pushMousePress(knobX(9) + 12, knobY(9) + 4);  // "4.5"
     pumpEvents(w);
     EXPECT_EQ(Zges, 270);
-    EXPECT_EQ(pixel(5, 5), mapped(0, 0, 0));          // the box frame is back
-    EXPECT_EQ(pixel(1, 1), mapped(222, 222, 222));    // on the grey window
+    EXPECT_EQ(pixel(5, 5), mapped(0, 0, 0));        // the box frame is back
+    EXPECT_EQ(pixel(1, 1), mapped(222, 222, 222));  // on the grey window
     EXPECT_EXIT(tickAt(8000), ::testing::ExitedWithCode(0), "");
 }

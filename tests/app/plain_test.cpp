@@ -15,7 +15,8 @@ protected:
 
 int countOf(const std::string& haystack, const std::string& needle) {
     int n = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+        ++n;
     return n;
 }
 }  // namespace

@@ -47,11 +47,51 @@ def main(add_arguments=None):
         if key in ("kessolo", "plain", "tool", "source_dir"):
             value = os.path.abspath(value)
         setattr(CONFIG, key, value)
-    unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2)
+    program = unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2,
+                            exit=False)
+    result = program.result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    # A file whose every test was skipped (a tool or a permission this
+    # machine lacks) reports so to CTest, which shows it as skipped.
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        sys.exit(SKIP_EXIT_CODE)
+    sys.exit(0)
+
+
+# The exit code CTest is told (SKIP_RETURN_CODE) to count as "skipped".
+SKIP_EXIT_CODE = 77
 
 
 def program_path(name):
     return {"kessolo": CONFIG.kessolo, "plain": CONFIG.plain}[name]
+
+
+def loads_classic_sdl(program):
+    """True when the program loads the classic SDL 1.2.15 library (as
+    LD_LIBRARY_PATH may arrange) rather than sdl12-compat."""
+    out = subprocess.run(["ldd", program_path(program)], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, check=True).stdout.decode()
+    for line in out.splitlines():
+        if "libSDL-1.2.so" in line and "=>" in line:
+            return os.path.realpath(line.split("=>")[1].split()[0]).endswith(".so.0.11.4")
+    return False
+
+
+# Lines that libraries below the program write to standard error, each
+# seen in these tests. The programs themselves never write there, so every
+# other line is a fault of ours.
+LIBRARY_STDERR = [
+    # libdecor (SDL2 on Wayland) finds no decoration plugin and draws none.
+    re.compile(r"^Couldn't open plugin directory: "),
+    re.compile(r"^No plugins found, falling back on no decorations$"),
+]
+
+
+def own_stderr_lines(data):
+    """The lines of a program's standard error that no known library wrote."""
+    lines = data.decode(errors="replace").splitlines()
+    return [line for line in lines if not any(p.search(line) for p in LIBRARY_STDERR)]
 
 
 # Window sizes of the two programs.
@@ -128,6 +168,16 @@ _x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctype
                             ctypes.POINTER(XEvent)]
 _x11.XSendEvent.restype = ctypes.c_int
 _x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+_x11.XFlush.argtypes = [ctypes.c_void_p]
+_x11.XTranslateCoordinates.argtypes = [
+    ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), c_ulong_p]
+_x11.XTranslateCoordinates.restype = ctypes.c_int
+_x11.XQueryPointer.argtypes = [
+    ctypes.c_void_p, ctypes.c_ulong, c_ulong_p, c_ulong_p, ctypes.POINTER(ctypes.c_int),
+    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+    ctypes.POINTER(ctypes.c_uint)]
+_x11.XQueryPointer.restype = ctypes.c_int
 
 _ERROR_HANDLER_TYPE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(XErrorEvent))
 _x11.XSetErrorHandler.argtypes = [_ERROR_HANDLER_TYPE]
@@ -236,6 +286,27 @@ class XConnection:
         if text is not None:
             return True, text
         return self.property_text(window, "WM_NAME")
+
+    def window_origin(self, window):
+        """The window's top-left corner in root coordinates, or None when it
+        is gone. SDL2 centres its window on the screen, classic SDL does not."""
+        before = self._errors()
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        ok = _x11.XTranslateCoordinates(self.d, window, self.root, 0, 0, ctypes.byref(x),
+                                        ctypes.byref(y), ctypes.byref(child))
+        if not ok or self._errors() != before:
+            return None
+        return x.value, y.value
+
+    def pointer_position(self):
+        """The pointer in root coordinates."""
+        root, child = ctypes.c_ulong(), ctypes.c_ulong()
+        rx, ry, wx, wy = ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        mask = ctypes.c_uint()
+        _x11.XQueryPointer(self.d, self.root, ctypes.byref(root), ctypes.byref(child),
+                           ctypes.byref(rx), ctypes.byref(ry), ctypes.byref(wx),
+                           ctypes.byref(wy), ctypes.byref(mask))
+        return rx.value, ry.value
 
     def send_delete_window(self, window):
         """What a window manager sends when the user closes the window."""
@@ -523,8 +594,11 @@ class Watcher(threading.Thread):
 class Session:
     """One program in a private X server. Use as a context manager."""
 
-    def __init__(self, program, cwd=None):
+    def __init__(self, program, cwd=None, command_prefix=()):
+        """command_prefix: words put before the program on its command line
+        (for example a tool that runs it as another user)."""
         self.program = program
+        self.command_prefix = list(command_prefix)
         self.size = WINDOW_SIZE[program]
         self.tmp = tempfile.mkdtemp(prefix="kessolo-e2e-")
         self.cwd = cwd or os.path.join(self.tmp, "cwd")
@@ -549,7 +623,7 @@ class Session:
             self._err = open(os.path.join(self.tmp, "stderr"), "wb")
             self.start_time = time.monotonic()
             self.proc = subprocess.Popen(
-                [program_path(self.program)], cwd=self.cwd, env=self.env,
+                self.command_prefix + [program_path(self.program)], cwd=self.cwd, env=self.env,
                 stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
                 preexec_fn=_die_with_parent)
             self.watcher = Watcher(self.xvfb.display, self.proc, self.size)
@@ -655,6 +729,26 @@ class Session:
             detail = "%d pixels differ; first (x, y, actual, expected): %s" % (count, diffs)
         raise AssertionError("%s of %s: %s\nsaved: %s/actual.ppm and expected.ppm"
                              % (name, self.program, detail, keep))
+
+    def wait_uniform(self, colour, timeout, name="picture"):
+        """Captures until every pixel of the window is `colour` (r, g, b);
+        fails with the first other pixels and the picture saved if it never is."""
+        want = bytes(colour)
+        deadline = time.monotonic() + timeout
+        while True:
+            got = self.capture()
+            if (got.width, got.height) == self.size and got.colours() == {want}:
+                return got
+            if time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+        keep = tempfile.mkdtemp(prefix="kessolo-e2e-%s-" % name)
+        got.save(os.path.join(keep, "actual.ppm"))
+        others = [(x, y, got.pixel(x, y)) for y in range(got.height) for x in range(got.width)
+                  if got.pixel(x, y) != tuple(colour)][:12]
+        raise AssertionError("%s of %s: window %dx%d not all %s; first others %s; saved %s/actual.ppm"
+                             % (name, self.program, got.width, got.height, tuple(colour),
+                                others, keep))
 
     def click(self, x, y):
         """A left click at (x, y) in window coordinates."""

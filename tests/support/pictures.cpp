@@ -20,17 +20,10 @@ SDL_Surface* makeSurface(int w, int h, int bytesPerPixel) {
             SDL_SetColors(s, colours, 0, 256);
             break;
         }
-        case 2:
-            s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
-            break;
-        case 3:
-            s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
-            break;
-        case 4:
-            s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
-            break;
-        default:
-            break;
+        case 2: s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0); break;
+        case 3: s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0); break;
+        case 4: s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0); break;
+        default: break;
     }
     return s;
 }
@@ -45,14 +38,15 @@ ScopedScreen::~ScopedScreen() {
     SDL_FreeSurface(surface_);
 }
 
-void ScopedScreen::fill(Rgb c) { SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, c.r, c.g, c.b)); }
+void ScopedScreen::fill(Rgb c) {
+    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, c.r, c.g, c.b));
+}
 
 Uint32 rawPixel(SDL_Surface* s, int x, int y) {
     const int bpp = s->format->BytesPerPixel;
     const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * bpp;
     switch (bpp) {
-        case 1:
-            return *p;
+        case 1: return *p;
         case 2: {
             Uint16 v;
             std::memcpy(&v, p, 2);
@@ -75,15 +69,21 @@ Rgb pixelAt(SDL_Surface* s, int x, int y) {
     return c;
 }
 
-Canvas::Canvas(int w, int h, char fill) : w_(w), h_(h), rows_(static_cast<std::size_t>(h), std::string(w, fill)) {}
+Canvas::Canvas(int w, int h, char fill)
+    : w_(w), h_(h), rows_(static_cast<std::size_t>(h), std::string(w, fill)) {}
 
 Canvas::Canvas(const std::vector<std::string>& rows)
-    : w_(rows.empty() ? 0 : static_cast<int>(rows[0].size())), h_(static_cast<int>(rows.size())), rows_(rows) {}
+    : w_(rows.empty() ? 0 : static_cast<int>(rows[0].size())),
+      h_(static_cast<int>(rows.size())),
+      rows_(rows) {}
 
-char Canvas::at(int x, int y) const { return rows_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]; }
+char Canvas::at(int x, int y) const {
+    return rows_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+}
 
 void Canvas::put(int x, int y, char c) {
-    if (x >= 0 && y >= 0 && x < w_ && y < h_) rows_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = c;
+    if (x >= 0 && y >= 0 && x < w_ && y < h_)
+        rows_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = c;
 }
 
 void Canvas::fillRect(int x0, int y0, int x1, int y1, char c) {
@@ -147,7 +147,8 @@ void Canvas::art(int x, int y, const std::vector<std::string>& rows, char c) {
             drawn << shown;
         }
     }
-    return ::testing::AssertionFailure() << wrong << " pixels differ:" << diff.str() << "\nsurface:" << drawn.str();
+    return ::testing::AssertionFailure()
+           << wrong << " pixels differ:" << diff.str() << "\nsurface:" << drawn.str();
 }
 
 std::vector<std::string> recordRows(const GlyphTable& table, int size) {
@@ -165,7 +166,7 @@ std::vector<std::string> recordRows(const GlyphTable& table, int size) {
 
 const GlyphTable& glyphFor(char c) {
     static const std::map<char, std::string_view> signs = {
-        {' ', "sB"}, {'-', "sStr"}, {'.', "sP"}, {',', "sK"}, {':', "sDP"},
+        {' ', "sB"},  {'-', "sStr"}, {'.', "sP"},   {',', "sK"},  {':', "sDP"},
         {'/', "sSl"}, {'<', "sPfl"}, {'>', "sPfr"}, {'#', "sKa"}, {'@', "sAt"}};
     std::string name;
     if (const auto it = signs.find(c); it != signs.end())
@@ -188,7 +189,8 @@ int drawText(Canvas& c, int x, int y, std::string_view s, int size, char ch) {
 std::vector<int> takeUserCodes() {
     std::vector<int> codes;
     SDL_Event ev;
-    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_EVENTMASK(SDL_USEREVENT)) > 0) codes.push_back(ev.user.code);
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_EVENTMASK(SDL_USEREVENT)) > 0)
+        codes.push_back(ev.user.code);
     return codes;
 }
 

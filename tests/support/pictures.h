@@ -55,7 +55,7 @@ public:
     int width() const { return w_; }
     int height() const { return h_; }
     char at(int x, int y) const;
-    void put(int x, int y, char c);  // ignores points outside
+    void put(int x, int y, char c);                         // ignores points outside
     void fillRect(int x0, int y0, int x1, int y1, char c);  // inclusive corners
     void hline(int x0, int x1, int y, char c);
     void vline(int x, int y0, int y1, char c);
@@ -66,8 +66,8 @@ public:
     void art(int x, int y, const std::vector<std::string>& rows, char c = '#');
 
     // Compares the surface region starting at (x0, y0) with the picture.
-    ::testing::AssertionResult matches(SDL_Surface* s, const std::map<char, Rgb>& colours,
-                                       int x0 = 0, int y0 = 0) const;
+    ::testing::AssertionResult matches(SDL_Surface* s, const std::map<char, Rgb>& colours, int x0 = 0,
+                                       int y0 = 0) const;
 
 private:
     int w_, h_;

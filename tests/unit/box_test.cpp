@@ -122,7 +122,8 @@ TEST_P(BoxPaintDepth, FramedAndUnframedBoxPixels) {
         box.paint();
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, "Box::paint()\n");
-        EXPECT_TRUE(boxPicture(230, 115, style == 1).matches(screen, {{'b', kBlue}, {'w', kWhite}, {'#', kBlack}}));
+        EXPECT_TRUE(
+            boxPicture(230, 115, style == 1).matches(screen, {{'b', kBlue}, {'w', kWhite}, {'#', kBlack}}));
     }
 }
 
@@ -195,14 +196,14 @@ TEST_F(BoxPaintWalk, ChildrenArePaintedKindByKindInTheirOrder) {
     testing::internal::CaptureStdout();
     window.PaintAll();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Text::paint()\n"          // the text
-              "Text::paint()\n"          // the group's title
-              "Text::paint()\n"          // its knob
+              "Text::paint()\n"  // the text
+              "Text::paint()\n"  // the group's title
+              "Text::paint()\n"  // its knob
               "RadBottGrup::paint()\n"
-              "Text::paint()\n"          // the edit field's text
+              "Text::paint()\n"  // the edit field's text
               "Edit::paint()\n"
-              "Box::paint()\n"           // the child box
-              "Box::paint()\n");         // and its child
+              "Box::paint()\n"    // the child box
+              "Box::paint()\n");  // and its child
 }
 
 // Later kinds paint over earlier ones: a framed button covers the text under
@@ -482,7 +483,7 @@ TEST_P(BoxHiddenViews, HiddenElementTakesTheClickOnlyInPlain) {
     ScopedScreen screen(200, 100);
     const std::string parts = c.part == 'x' ? "g" : std::string(1, c.part);
     Tree t(parts);  // painted while visible, so the boxes are computed
-    BasicView* hidden = c.part == 'g' ? static_cast<BasicView*>(&t.group)
+    BasicView* hidden = c.part == 'g'   ? static_cast<BasicView*>(&t.group)
                         : c.part == 'e' ? static_cast<BasicView*>(&t.edit)
                         : c.part == 'b' ? static_cast<BasicView*>(&t.button)
                                         : static_cast<BasicView*>(&t.box);

@@ -1,5 +1,7 @@
 // Button: text-only and framed pictures, the click rectangle (the info
 // button of the kessolo window included) and hidden buttons.
+#include "button.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "button.h"
 #include "pictures.h"
 #include "screen.h"
 #include "view.h"

@@ -1,5 +1,7 @@
 // Edit: placing and drawing the field, the key table, the two cursor events
 // and the redraw area of each revision.
+#include "edit.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "edit.h"
 #include "pictures.h"
 #include "screen.h"
 #include "view.h"
@@ -262,10 +263,12 @@ void modelKey(std::string& text, int& p, int code) {
     } else if (code == 8) {
         if (p > 0) {
             --p;
-            text = text.substr(0, static_cast<std::size_t>(p)) + text.substr(static_cast<std::size_t>(p) + 1) + " ";
+            text = text.substr(0, static_cast<std::size_t>(p)) +
+                   text.substr(static_cast<std::size_t>(p) + 1) + " ";
         }
     } else if (code == 127) {
-        text = text.substr(0, static_cast<std::size_t>(p)) + text.substr(static_cast<std::size_t>(p) + 1) + " ";
+        text =
+            text.substr(0, static_cast<std::size_t>(p)) + text.substr(static_cast<std::size_t>(p) + 1) + " ";
     } else if (code >= 49 && code <= 126) {
         text = (text.substr(0, static_cast<std::size_t>(p)) + static_cast<char>(code) +
                 text.substr(static_cast<std::size_t>(p)))
@@ -283,18 +286,19 @@ TEST_F(EditTest, LongKeySequenceKeepsCapacityAndIndex) {
     int p = 0;
     testing::internal::CaptureStdout();
     [&] {
-    for (int i = 0; i < 4000; ++i) {
-        const int code = random() % 3 == 0 ? static_cast<int>(random() % 256) - 128 : editing[random() % 10];
-        ASSERT_TRUE(field.IsItemAktiv(static_cast<char>(code)));
-        modelKey(text, p, code);
-        ASSERT_EQ(field.ED_size, 5);
-        ASSERT_EQ(field.BV_Text.size(), 5u) << "after key " << i << " (" << code << ")";
-        ASSERT_GE(field.ED_CurserPos, 0);
-        ASSERT_LE(field.ED_CurserPos, 4);
-        ASSERT_EQ(field.BV_Text, text) << "after key " << i << " (" << code << ")";
-        ASSERT_EQ(field.ED_CurserPos, p) << "after key " << i << " (" << code << ")";
-        ASSERT_EQ(takeUserCodes().size(), 2u);
-    }
+        for (int i = 0; i < 4000; ++i) {
+            const int code =
+                random() % 3 == 0 ? static_cast<int>(random() % 256) - 128 : editing[random() % 10];
+            ASSERT_TRUE(field.IsItemAktiv(static_cast<char>(code)));
+            modelKey(text, p, code);
+            ASSERT_EQ(field.ED_size, 5);
+            ASSERT_EQ(field.BV_Text.size(), 5u) << "after key " << i << " (" << code << ")";
+            ASSERT_GE(field.ED_CurserPos, 0);
+            ASSERT_LE(field.ED_CurserPos, 4);
+            ASSERT_EQ(field.BV_Text, text) << "after key " << i << " (" << code << ")";
+            ASSERT_EQ(field.ED_CurserPos, p) << "after key " << i << " (" << code << ")";
+            ASSERT_EQ(takeUserCodes().size(), 2u);
+        }
     }();
     testing::internal::GetCapturedStdout();
 }

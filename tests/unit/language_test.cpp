@@ -106,7 +106,9 @@ TEST_F(LineFile, ReadLineSplitsAtLineFeedsAndMarksTheEnd) {
         {"only a line feed", "\n", {{"", false}, {"", true}}},
         {"CR LF", "a\r\nb\r\n", {{"a\r", false}, {"b\r", false}, {"", true}}},
         {"CR LF, last line without", "a\r\nb", {{"a\r", false}, {"b", true}}},
-        {"bytes as they are", std::string("\xC3\x84#\0x\tz\n", 8), {{std::string("\xC3\x84#\0x\tz", 7), false}, {"", true}}},
+        {"bytes as they are",
+         std::string("\xC3\x84#\0x\tz\n", 8),
+         {{std::string("\xC3\x84#\0x\tz", 7), false}, {"", true}}},
         {"after the end", "x", {{"x", true}, {"", true}, {"", true}}},
     };
     for (const auto& c : cases) {
@@ -254,11 +256,19 @@ TEST_F(LanguageTable, TranslatesWhatTheFilePairs) {
         std::string file;
         std::vector<Lookup> lookups;
     } cases[] = {
-        {"translation", "Tee fertig\nTea ready\n",
-         {{"Tee fertig", "Tea ready"}, {"tee fertig", "tee fertig"}, {"Tee fertig ", "Tee fertig "}, {"Tee", "Tee"}}},
-        {"'#' breaks lines in key and value", "Zeile eins#Zeile zwei\nLine one#Line two##end\n",
-         {{"Zeile eins\nZeile zwei", "Line one\nLine two\n\nend"}, {"Zeile eins#Zeile zwei", "Zeile eins#Zeile zwei"}}},
-        {"empty value shows the key", "Ziehen\n\nMinuten\nminutes\n", {{"Ziehen", "Ziehen"}, {"Minuten", "minutes"}}},
+        {"translation",
+         "Tee fertig\nTea ready\n",
+         {{"Tee fertig", "Tea ready"},
+          {"tee fertig", "tee fertig"},
+          {"Tee fertig ", "Tee fertig "},
+          {"Tee", "Tee"}}},
+        {"'#' breaks lines in key and value",
+         "Zeile eins#Zeile zwei\nLine one#Line two##end\n",
+         {{"Zeile eins\nZeile zwei", "Line one\nLine two\n\nend"},
+          {"Zeile eins#Zeile zwei", "Zeile eins#Zeile zwei"}}},
+        {"empty value shows the key",
+         "Ziehen\n\nMinuten\nminutes\n",
+         {{"Ziehen", "Ziehen"}, {"Minuten", "minutes"}}},
         {"the later of two values wins", "K\nfirst\nK\nsecond\n", {{"K", "second"}}},
         {"odd number of lines", "A\nB\nC", {{"A", "B"}, {"C", "C"}}},
         {"CR LF translates nothing", "Tee fertig\r\nTea ready\r\n", {{"Tee fertig", "Tee fertig"}}},
@@ -270,7 +280,8 @@ TEST_F(LanguageTable, TranslatesWhatTheFilePairs) {
         reset();
         load(c.file);
         EXPECT_FALSE(BasicView::BV_LangIsGerman);
-        for (const Lookup& l : c.lookups) EXPECT_EQ(shown(BasicView::getLanText(l.text)), shown(l.shown)) << shown(l.text);
+        for (const Lookup& l : c.lookups)
+            EXPECT_EQ(shown(BasicView::getLanText(l.text)), shown(l.shown)) << shown(l.text);
     }
 }
 
@@ -352,7 +363,8 @@ TEST_F(LanguageTable, ADirectoryInPlaceOfTheFileTranslatesNothing) {
         done->set_value(window.setLanFile(name.string()));
     }).detach();
     // Guards against a reading loop that never ends; not a speed measurement.
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "setLanFile did not return";
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "setLanFile did not return";
     EXPECT_TRUE(result.get());
     for (const auto& [key, value] : table()) EXPECT_EQ(value, "") << "key '" << shown(key) << "'";
     EXPECT_LE(table().size(), 1u);

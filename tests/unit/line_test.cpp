@@ -40,7 +40,8 @@ public:
     const std::vector<Uint8>& memory() const { return memory_; }
     // Index in memory() of the first byte of pixel (x, y).
     std::size_t offset(int x, int y) const {
-        return static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(y + 1) + static_cast<std::size_t>(x * bpp());
+        return static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(y + 1) +
+               static_cast<std::size_t>(x * bpp());
     }
     int bpp() const { return s_->format->BytesPerPixel; }
 
@@ -61,9 +62,7 @@ private:
 std::vector<Uint8> storedBytes(Uint32 value, int bpp) {
     std::vector<Uint8> out(static_cast<std::size_t>(bpp));
     switch (bpp) {
-        case 1:
-            out[0] = static_cast<Uint8>(value);
-            break;
+        case 1: out[0] = static_cast<Uint8>(value); break;
         case 2: {
             const Uint16 v = static_cast<Uint16>(value);
             std::memcpy(out.data(), &v, 2);
@@ -71,14 +70,14 @@ std::vector<Uint8> storedBytes(Uint32 value, int bpp) {
         }
         case 3:
             if (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
-                out = {static_cast<Uint8>(value >> 16), static_cast<Uint8>(value >> 8), static_cast<Uint8>(value)};
+                out = {static_cast<Uint8>(value >> 16), static_cast<Uint8>(value >> 8),
+                       static_cast<Uint8>(value)};
             } else {
-                out = {static_cast<Uint8>(value), static_cast<Uint8>(value >> 8), static_cast<Uint8>(value >> 16)};
+                out = {static_cast<Uint8>(value), static_cast<Uint8>(value >> 8),
+                       static_cast<Uint8>(value >> 16)};
             }
             break;
-        default:
-            std::memcpy(out.data(), &value, 4);
-            break;
+        default: std::memcpy(out.data(), &value, 4); break;
     }
     return out;
 }
@@ -112,7 +111,7 @@ TEST_P(PutPixel, StoresTheValueAtTheCornersAndInsideAndNothingElse) {
 
 TEST_P(PutPixel, DropsPointsOutsideTheSurface) {
     const int bpp = GetParam();
-    const std::vector<Point> points = {{kW, 0}, {0, kH},       {-1, 0},      {0, -1},      {kW, kH},
+    const std::vector<Point> points = {{kW, 0},  {0, kH},      {-1, 0},      {0, -1},      {kW, kH},
                                        {-1, -1}, {kW, kH - 1}, {kW - 1, kH}, {INT_MAX, 0}, {0, INT_MIN}};
     for (const auto& [x, y] : points) {
         SCOPED_TRACE("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
@@ -178,7 +177,8 @@ TEST_P(Punkt, PlotsExactlyThePointInTheMappedColour) {
     s.fill(kWhite);
     const Rgb colours[] = {kRed, kBlack, {0, 0, 255}};
     const Point where[] = {{0, 0}, {5, 3}, {2, 1}};
-    for (int k = 0; k < 3; ++k) punkt(s, colours[k].r, colours[k].g, colours[k].b, where[k].first, where[k].second);
+    for (int k = 0; k < 3; ++k)
+        punkt(s, colours[k].r, colours[k].g, colours[k].b, where[k].first, where[k].second);
     punkt(s, 0, 0, 0, -1, 0);
     punkt(s, 0, 0, 0, 6, 3);
     punkt(s, 0, 0, 0, 0, 4);
@@ -264,10 +264,29 @@ TEST(Round, HalvesAwayFromZeroDecidedOnTheFirstDecimal) {
         double in;
         int out;
     } cases[] = {
-        {2.49, 2},   {2.5, 3},   {13.5, 14},  {10.5, 11},  {-2.5, -3},  {-0.4, 0},  {2.45, 2},
-        {2.95, 3},   {-0.5, -1}, {7.0, 7},    {0.0, 0},    {-7.0, -7},  {0.5, 1},   {0.49, 0},
-        {-2.45, -2}, {-2.6, -3}, {99.9, 100}, {123.0, 123}, {-13.5, -14}, {1.04, 1}, {1.96, 2},
-        {214748363.0, 214748363}, {-214748363.5, -214748364},
+        {2.49, 2},
+        {2.5, 3},
+        {13.5, 14},
+        {10.5, 11},
+        {-2.5, -3},
+        {-0.4, 0},
+        {2.45, 2},
+        {2.95, 3},
+        {-0.5, -1},
+        {7.0, 7},
+        {0.0, 0},
+        {-7.0, -7},
+        {0.5, 1},
+        {0.49, 0},
+        {-2.45, -2},
+        {-2.6, -3},
+        {99.9, 100},
+        {123.0, 123},
+        {-13.5, -14},
+        {1.04, 1},
+        {1.96, 2},
+        {214748363.0, 214748363},
+        {-214748363.5, -214748364},
     };
     for (const auto& c : cases) EXPECT_EQ(Round(c.in), c.out) << c.in;
 }

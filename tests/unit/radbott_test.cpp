@@ -1,5 +1,7 @@
 // RadBottGrup and RadBottKnopf: the column layout and markers as pixels,
 // selection by click, the first-button rule and hidden groups.
+#include "radbott.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "pictures.h"
-#include "radbott.h"
 #include "screen.h"
 #include "view.h"
 
@@ -17,9 +18,7 @@ namespace {
 int glyphRows(int size) { return size == 1 ? 7 : 9; }
 
 // The tea timer's labels: "0.5", "1.0", ... "9.5".
-std::string teaLabel(int k) {
-    return std::to_string((k + 1) / 2) + (k % 2 == 0 ? ".5" : ".0");
-}
+std::string teaLabel(int k) { return std::to_string((k + 1) / 2) + (k % 2 == 0 ? ".5" : ".0"); }
 
 struct GroupLayout {
     int gx, gy;  // the group's start
@@ -61,7 +60,9 @@ Canvas groupPicture(int w, int h, const GroupLayout& l) {
     return c;
 }
 
-std::string titleFor(Revision r) { return r == Revision::Kessolo ? "Ziehen in Minuten:" : "Ziehen in Minuten"; }
+std::string titleFor(Revision r) {
+    return r == Revision::Kessolo ? "Ziehen in Minuten:" : "Ziehen in Minuten";
+}
 
 // A window with a box at (3, 2) that holds the group, on a white surface.
 class RadBottTest : public ::testing::Test {
@@ -167,8 +168,8 @@ TEST_F(RadBottTest, NoChoiceDrawsEveryKnobEmpty) {
         testing::internal::CaptureStdout();
         g.paint();
         testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(groupPicture(kW, kH, GroupLayout{8, 7, "Zeit", 7, 0, 2, 14}).matches(
-            screen, {{'.', kWhite}, {'#', kBlack}}));
+        EXPECT_TRUE(groupPicture(kW, kH, GroupLayout{8, 7, "Zeit", 7, 0, 2, 14})
+                        .matches(screen, {{'.', kWhite}, {'#', kBlack}}));
     }
 }
 
@@ -219,19 +220,18 @@ TEST_P(RadBottClick, SelectsAndPostsTheGroupCode) {
     EXPECT_EQ(group.GetChoice(), c.choiceAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RadBottClick,
-    ::testing::Values(ClickCase{"FirstKnob", 6, 1, 15, true, 1},
-                      ClickCase{"NinthKnobLabel", 6, 55 + 14, 14 * 4 + 4, true, 9},
-                      ClickCase{"LastKnobLastCell", 6, 165 + 22, 14 * 4 + 8, true, 19},
-                      ClickCase{"SelectedKnobAgain", 6, 55 + 2, 14 + 2, true, 6},
-                      ClickCase{"OnTheTitle", 6, 2, 2, false, 6},
-                      ClickCase{"BetweenRows", 6, 2, 14 + 10, false, 6},
-                      ClickCase{"TitleWithoutChoice", 0, 2, 2, false, 1},
-                      ClickCase{"KnobWithoutChoice", 0, 57, 16, true, 6},
-                      ClickCase{"KnobBeyondTheLast", 25, 1, 15, true, 1},
-                      ClickCase{"OutsideTheGroup", 0, 300, 2, false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RadBottClick,
+                         ::testing::Values(ClickCase{"FirstKnob", 6, 1, 15, true, 1},
+                                           ClickCase{"NinthKnobLabel", 6, 55 + 14, 14 * 4 + 4, true, 9},
+                                           ClickCase{"LastKnobLastCell", 6, 165 + 22, 14 * 4 + 8, true, 19},
+                                           ClickCase{"SelectedKnobAgain", 6, 55 + 2, 14 + 2, true, 6},
+                                           ClickCase{"OnTheTitle", 6, 2, 2, false, 6},
+                                           ClickCase{"BetweenRows", 6, 2, 14 + 10, false, 6},
+                                           ClickCase{"TitleWithoutChoice", 0, 2, 2, false, 1},
+                                           ClickCase{"KnobWithoutChoice", 0, 57, 16, true, 6},
+                                           ClickCase{"KnobBeyondTheLast", 25, 1, 15, true, 1},
+                                           ClickCase{"OutsideTheGroup", 0, 300, 2, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RadBottTest, NoClickHitsBeforeTheFirstPaint) {
     setUp("Zeit", 5, 0, 2);

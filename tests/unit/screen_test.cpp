@@ -1,8 +1,11 @@
 // Screen and its event loop under SDL's dummy video driver: real SDL events
 // are pushed onto the queue and the real Run loop takes them, up to a quit
 // request pushed last.
+#include "screen.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "edit.h"
 #include "pictures.h"
 #include "radbott.h"
-#include "screen.h"
 #include "timer.h"
 #include "view.h"
 
@@ -39,7 +39,7 @@ public:
     std::vector<int> clicks;
     std::vector<std::pair<int, int>> presses;
     std::vector<std::pair<int, char>> keys;
-    std::vector<Rgb> pixelAtClick;  // the probe pixel when OnClick runs
+    std::vector<Rgb> pixelAtClick;   // the probe pixel when OnClick runs
     std::vector<int> choiceAtPress;  // the group's choice when OnMouseButtonDown runs
     int probeX = 0, probeY = 0;
     const RadBottGrup* group = nullptr;
@@ -92,7 +92,8 @@ void pushQuit() {
 std::vector<int> queuedUserCodes() {
     std::vector<int> codes;
     SDL_Event ev;
-    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_EVENTMASK(SDL_USEREVENT)) > 0) codes.push_back(ev.user.code);
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_EVENTMASK(SDL_USEREVENT)) > 0)
+        codes.push_back(ev.user.code);
     return codes;
 }
 
@@ -164,7 +165,8 @@ protected:
         testing::internal::CaptureStdout();
         win.Run();
         SDL_Event next;
-        for (int round = 0; round < 10 && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0; ++round) {
+        for (int round = 0; round < 10 && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0;
+             ++round) {
             pushQuit();
             win.Run();
         }
@@ -269,7 +271,6 @@ TEST_P(ScreenLoopRevision, LeftPressOnAKnobSelectsItAndRepaints) {
     EXPECT_EQ(countOf(out, "ASD\n"), 0);
 }
 
-
 // A quick click: press and release are both queued before the loop runs.
 TEST_F(ScreenLoop, PressAndReleaseQueuedTogetherStillHit) {
     const auto [kx, ky] = knob(18);
@@ -311,7 +312,8 @@ TEST_P(ScreenLoopRevision, UpAndDownOnlyReachOnKeyDown) {
     pushKey(SDLK_UP, 'A');
     pushQuit();
     const std::string out = run();
-    EXPECT_EQ(win.keys, (std::vector<std::pair<int, char>>{{SDLK_UP, '0'}, {SDLK_DOWN, '0'}, {SDLK_UP, '0'}}));
+    EXPECT_EQ(win.keys,
+              (std::vector<std::pair<int, char>>{{SDLK_UP, '0'}, {SDLK_DOWN, '0'}, {SDLK_UP, '0'}}));
     EXPECT_EQ(field.BV_Text, "abc  ");
     EXPECT_EQ(out, GetParam() == Revision::Kessolo ? "ASD\nASD\nASD\n" : "")
         << "no cursor stop, nothing offered to the field";
@@ -606,8 +608,8 @@ TEST(ScreenInitDeathTest, FailedSetUpReportsAndRunReturns) {
             const bool ok = win.init(100, 100, 32, 0);
             win.Run();  // must return at once
             const std::string out = testing::internal::GetCapturedStdout();
-            const bool reported = out.rfind("Kann SDL nicht initialisieren: ", 0) == 0 && out.back() == '\n' &&
-                                  countOf(out, "\n") == 1;
+            const bool reported = out.rfind("Kann SDL nicht initialisieren: ", 0) == 0 &&
+                                  out.back() == '\n' && countOf(out, "\n") == 1;
             if (ok || BasicView::BV_screen || !reported)
                 std::fprintf(stderr, "init gave %d, surface %p, output \"%s\"\n", ok,
                              static_cast<void*>(BasicView::BV_screen), out.c_str());

@@ -43,9 +43,9 @@ struct Box {
 ::testing::AssertionResult hasBox(const Text& t, Box b) {
     if (t.BV_minx == b.minx && t.BV_miny == b.miny && t.BV_maxx == b.maxx && t.BV_maxy == b.maxy)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "box (" << t.BV_minx << ", " << t.BV_miny << ")-(" << t.BV_maxx << ", "
-                                         << t.BV_maxy << "), expected (" << b.minx << ", " << b.miny << ")-("
-                                         << b.maxx << ", " << b.maxy << ")";
+    return ::testing::AssertionFailure()
+           << "box (" << t.BV_minx << ", " << t.BV_miny << ")-(" << t.BV_maxx << ", " << t.BV_maxy
+           << "), expected (" << b.minx << ", " << b.miny << ")-(" << b.maxx << ", " << b.maxy << ")";
 }
 
 constexpr Box kEmptyBox{999, 999, 0, 0};
@@ -196,16 +196,20 @@ TEST_F(TextWidget, PaintReportsThePenBeforeTheChosenByteMinusOne) {
         int curs;
         int result;
     } cases[] = {
-        {"0.5", 2, 6, 0, 5},        // x0 - 1
-        {"0.5", 2, 6, 1, 10},       // x0 + 4: the pen stands at x0 + 5 before '.'
-        {"0.5", 2, 6, 2, 12},       // before '5' at x0 + 7
-        {"A\nB", 1, 10, 1, 14},     // before the line feed
-        {"A\nB", 1, 10, 2, 9},      // the new line starts at the text's start
-        {"A!B", 1, 10, 1, 14},      // the '!' takes no room
+        {"0.5", 2, 6, 0, 5},     // x0 - 1
+        {"0.5", 2, 6, 1, 10},    // x0 + 4: the pen stands at x0 + 5 before '.'
+        {"0.5", 2, 6, 2, 12},    // before '5' at x0 + 7
+        {"A\nB", 1, 10, 1, 14},  // before the line feed
+        {"A\nB", 1, 10, 2, 9},   // the new line starts at the text's start
+        {"A!B", 1, 10, 1, 14},   // the '!' takes no room
         {"A!B", 1, 10, 2, 14},
-        {"\xC3\x84" "B", 1, 10, 0, 9},
-        {"\xC3\x84" "B", 1, 10, 2, 14},
-        {"~0A", 1, 10, 2, 15},      // the escape takes two bytes and draws a box of 5
+        {"\xC3\x84"
+         "B",
+         1, 10, 0, 9},
+        {"\xC3\x84"
+         "B",
+         1, 10, 2, 14},
+        {"~0A", 1, 10, 2, 15},  // the escape takes two bytes and draws a box of 5
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " at byte " + std::to_string(c.curs));
@@ -218,7 +222,10 @@ TEST_F(TextWidget, PaintReportsThePenBeforeTheChosenByteMinusOne) {
 
 TEST_F(TextWidget, AByteThatStartsNoUnitKeepsTheEarlierCursorX) {
     Text t = placed();
-    t.set("\xC3\x84" "B", 10, 20, 1, "");
+    t.set(
+        "\xC3\x84"
+        "B",
+        10, 20, 1, "");
     EXPECT_EQ(t.paint(3, -1, -1, -1), -1) << "nothing recorded yet";
     EXPECT_EQ(t.paint(2, -1, -1, -1), 14);
     EXPECT_EQ(t.paint(1, -1, -1, -1), 14) << "second byte of a two-byte unit";
@@ -283,7 +290,11 @@ TEST_F(TextWidget, ALineFeedStartsTheNextLineOneFontHeightLower) {
     } cases[] = {
         {"one line feed", "A\nB", 1, {{&sy::bA, 10, 20}, {&sy::bB, 10, 27}}, {10, 20, 13, 33}},
         {"two line feeds", "A\n\nB", 1, {{&sy::bA, 10, 20}, {&sy::bB, 10, 34}}, {10, 20, 13, 40}},
-        {"back to the start column", "AB\nA", 1, {{&sy::bA, 10, 20}, {&sy::bB, 15, 20}, {&sy::bA, 10, 27}}, {10, 20, 18, 33}},
+        {"back to the start column",
+         "AB\nA",
+         1,
+         {{&sy::bA, 10, 20}, {&sy::bB, 15, 20}, {&sy::bA, 10, 27}},
+         {10, 20, 18, 33}},
         {"size 2", "A\nB", 2, {{&sy::bA, 10, 20}, {&sy::bB, 10, 29}}, {10, 20, 13, 37}},
         {"leading line feed, size 1", "\nA", 1, {{&sy::bA, 10, 27}}, {10, 27, 13, 33}},
         {"leading line feed, size 2", "\nA", 2, {{&sy::bA, 10, 29}}, {10, 29, 13, 37}},
@@ -370,7 +381,11 @@ TEST_F(TextWidget, TurnedThenSetUprightIsDrawnUprightAndUnderlined) {
 TEST_F(TextWidget, BytesOutsideTheRepertoireLeaveNoGap) {
     Canvas want = blank();
     const int end = layOut(want, 10, 20, {&sy::bA, &sy::bB}, 1);
-    for (const char* s : {"AB", "A!B", "A?B", "A\tB", "A\rB", "A;B", "A\"B", "A'B", "A\x80" "B", "A\xFF" "B",
+    for (const char* s : {"AB", "A!B", "A?B", "A\tB", "A\rB", "A;B", "A\"B", "A'B",
+                          "A\x80"
+                          "B",
+                          "A\xFF"
+                          "B",
                           "!A(B)", "A%&*+=B"}) {
         SCOPED_TRACE(s);
         screen_.fill(kWhite);
@@ -384,7 +399,9 @@ TEST_F(TextWidget, BytesOutsideTheRepertoireLeaveNoGap) {
 TEST_F(TextWidget, AnUnfinishedUnitAtTheEndDrawsNothing) {
     Canvas want = blank();
     want.glyph(10, 20, sy::bA, 1);
-    for (const char* s : {"A\xC3", "A~", "A\xC3" "A"}) {
+    for (const char* s : {"A\xC3", "A~",
+                          "A\xC3"
+                          "A"}) {
         SCOPED_TRACE(s);
         screen_.fill(kWhite);
         const Text t = drawn(s, 10, 20, 1);

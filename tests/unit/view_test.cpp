@@ -59,7 +59,8 @@ TEST(BasicViewFresh, HasTheInitialValues) {
 
 TEST(BasicViewFresh, NoPointIsInside) {
     BasicView v;
-    for (auto [x, y] : std::vector<std::pair<long, long>>{{0, 0}, {500, 500}, {999, 0}, {0, 999}, {999, 999}, {-1, -1}})
+    for (auto [x, y] :
+         std::vector<std::pair<long, long>>{{0, 0}, {500, 500}, {999, 0}, {0, 999}, {999, 999}, {-1, -1}})
         EXPECT_FALSE(v.isIn(x, y)) << x << ", " << y;
 }
 
@@ -112,8 +113,8 @@ TEST(BasicViewIsIn, AllFourEdgesBelongToTheBox) {
         long x, y;
         bool in;
     } cases[] = {
-        {10, 30, true},  {20, 40, true},  {10, 40, true},  {20, 30, true},  {15, 35, true},
-        {21, 40, false}, {20, 41, false}, {9, 35, false},  {15, 29, false}, {9, 29, false},
+        {10, 30, true},  {20, 40, true},  {10, 40, true},   {20, 30, true},   {15, 35, true},
+        {21, 40, false}, {20, 41, false}, {9, 35, false},   {15, 29, false},  {9, 29, false},
         {21, 41, false}, {15, 41, false}, {-15, 35, false}, {15, -35, false},
     };
     for (const auto& c : cases) EXPECT_EQ(v.isIn(c.x, c.y), c.in) << c.x << ", " << c.y;

@@ -24,12 +24,16 @@ Slot& slotOf(TimerSlot s) { return gSlots[static_cast<int>(s)]; }
 constexpr Uint32 kLongAfter = 3600u * 1000u;
 constexpr Uint32 kRetry = 10;
 
-Uint32 postTimerEvent(Uint32, void* param) {
-    const auto bits = reinterpret_cast<std::uintptr_t>(param);
+SDL_Event timerEvent(std::uintptr_t param) {
     SDL_Event ev{};
     ev.type = kTimerEvent;
-    ev.user.code = static_cast<int>(bits & 1u);
-    ev.user.data1 = reinterpret_cast<void*>(bits >> 1);
+    ev.user.code = static_cast<int>(param & 1u);
+    ev.user.data1 = reinterpret_cast<void*>(param >> 1);
+    return ev;
+}
+
+Uint32 postTimerEvent(Uint32, void* param) {
+    SDL_Event ev = timerEvent(reinterpret_cast<std::uintptr_t>(param));
     return SDL_PushEvent(&ev) == 0 ? kLongAfter : kRetry;
 }
 
@@ -48,6 +52,12 @@ void armTimer(TimerSlot s, Uint32 ms, TimerFunction fn) {
     slot.fn = fn;
     const std::uintptr_t param =
         (static_cast<std::uintptr_t>(slot.generation) << 1) | static_cast<std::uintptr_t>(s);
+    // Due at once: SDL timers cannot fire sooner than about 10 ms, so the
+    // event is posted here. A full queue leaves it to a timer after all.
+    if (slot.interval <= 1) {
+        SDL_Event ev = timerEvent(param);
+        if (SDL_PushEvent(&ev) == 0) return;
+    }
     slot.id = SDL_AddTimer(slot.interval, postTimerEvent, reinterpret_cast<void*>(param));
 }
 

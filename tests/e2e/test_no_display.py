@@ -18,16 +18,6 @@ import x11session as xs  # noqa: E402
 MESSAGES = ("Kann SDL nicht initialisieren: ", "Kann Videomodus nicht setzen:")
 
 
-def loads_classic_sdl(program):
-    """True when the program loads the classic SDL 1.2.15 library."""
-    out = subprocess.run(["ldd", xs.program_path(program)], stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL, check=True).stdout.decode()
-    for line in out.splitlines():
-        if "libSDL-1.2.so" in line and "=>" in line:
-            return os.path.realpath(line.split("=>")[1].split()[0]).endswith(".so.0.11.4")
-    return False
-
-
 class NoDisplayTest(unittest.TestCase):
     def test_setup_message_and_exit_0(self):
         base = dict(os.environ)
@@ -39,7 +29,7 @@ class NoDisplayTest(unittest.TestCase):
         # so for it the X11 driver, which a desktop user gets, is asked for
         # by name; with sdl12-compat both ways are tried.
         envs = [dict(base, SDL_VIDEODRIVER="x11")]
-        if not loads_classic_sdl("kessolo"):
+        if not xs.loads_classic_sdl("kessolo"):
             envs.append(base)
         for program in ("kessolo", "plain"):
             for env in envs:

@@ -1,0 +1,190 @@
+"""kessolo beside a "rur1.txt" that is broken in one of several ways: it
+still opens its window, draws the first picture (untranslated, or with the
+translations the file still gives), counts on time and, with --ring, rings
+after "0.5" is chosen and exits with status 0. It writes nothing to
+standard error.
+
+Usage: test_bad_language_file.py --kessolo EXE --plain EXE --tool EXE
+                                 --source-dir DIR --case NAME [--ring]
+
+One case per run, so that CTest runs the half-minute alarms side by side.
+"""
+
+import os
+import pwd
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import x11session as xs  # noqa: E402
+
+RED = (250, 0, 0)
+
+# A file that translates the group title and the alarm caption, so that a
+# case can tell "not read" from "read".
+TRANSLATIONS = b"Ziehen in Minuten:\nSteeping minutes\nTee fertig\nTea ready\n"
+TRANSLATED_TITLE = "Steeping minutes"
+TRANSLATED_ALARM = "Tea ready"
+
+MB = 1024 * 1024
+
+# The user that runs the program when the test itself runs as root, for
+# whom a mode of 000 does not stop reading.
+UNPRIVILEGED = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"]
+
+
+def as_directory(path):
+    os.mkdir(path)
+
+
+def unreadable(path):
+    with open(path, "wb") as f:
+        f.write(TRANSLATIONS)
+    os.chmod(path, 0)
+
+
+def empty(path):
+    open(path, "wb").close()
+
+
+def random_bytes_then_translations(path):
+    """50 MB of random bytes (a fixed seed), then the translations. The
+    random part is closed with a line feed and, where needed, one more line,
+    so that the title's line is a key: the program must have read the
+    whole file in pairs to show the translation."""
+    data = bytearray(random.Random(20240601).randbytes(50 * MB))
+    if not data.endswith(b"\n"):
+        data += b"\n"
+    if data.count(b"\n") % 2:
+        data += b"\n"
+    with open(path, "wb") as f:
+        f.write(data)
+        f.write(TRANSLATIONS)
+
+
+def crlf(path):
+    # Every key ends with a carriage return, so none matches a program text.
+    with open(path, "wb") as f:
+        f.write(TRANSLATIONS.replace(b"\n", b"\r\n"))
+
+
+def long_line_then_translations(path):
+    """A key line of 10 MB (letters, blanks and '#'), its value, then the
+    translations, which the program reaches only by reading the long line
+    as one line."""
+    rng = random.Random(7)
+    alphabet = b"abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ#"
+    line = bytes(rng.choice(alphabet) for _ in range(4096)) * (10 * MB // 4096)
+    with open(path, "wb") as f:
+        f.write(line + b"\nvalue of the long key\n")
+        f.write(TRANSLATIONS)
+
+
+# name: (how rur1.txt is made, title shown, alarm caption)
+CASES = {
+    "directory": (as_directory, None, "Tee fertig"),
+    "unreadable": (unreadable, None, "Tee fertig"),
+    "empty": (empty, None, "Tee fertig"),
+    "random_50mb": (random_bytes_then_translations, TRANSLATED_TITLE, TRANSLATED_ALARM),
+    "crlf": (crlf, None, "Tee fertig"),
+    "long_line_10mb": (long_line_then_translations, TRANSLATED_TITLE, TRANSLATED_ALARM),
+}
+
+# Caption 0 comes once the file has been read, which for the large files
+# takes a moment, more so beside other tests.
+FIRST_CAPTION_WITHIN = 15
+# How far caption 1 and the alarm may stray from their second.
+TOLERANCE = 0.2
+ALARM_TOLERANCE = 0.3
+
+
+class BadLanguageFileTest(unittest.TestCase):
+    def setUp(self):
+        self.case = xs.CONFIG.case
+        self.cwd = tempfile.mkdtemp(prefix="kessolo-e2e-lang-")
+        self.addCleanup(shutil.rmtree, self.cwd, ignore_errors=True)
+        self.prefix = []
+        make, self.title, self.alarm = CASES[self.case]
+        path = os.path.join(self.cwd, "rur1.txt")
+        make(path)
+        if self.case == "unreadable":
+            self.prepare_unreadable(path)
+
+    def prepare_unreadable(self, path):
+        if os.access(path, os.R_OK) and os.geteuid() != 0:
+            self.skipTest("this user reads files of mode 000 (a capability?)")
+        if os.geteuid() != 0:
+            return
+        # root reads the file whatever its mode: the program runs as nobody.
+        if not shutil.which("setpriv"):
+            self.skipTest("running as root without setpriv: no way to make the file "
+                          "unreadable for the program")
+        try:
+            pwd.getpwnam("nobody")
+        except KeyError:
+            self.skipTest("running as root and there is no user nobody")
+        os.chmod(self.cwd, 0o755)
+        check = subprocess.run(UNPRIVILEGED + ["test", "-x", xs.program_path("kessolo")],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if check.returncode != 0:
+            self.skipTest("running as root and user nobody cannot run %s"
+                          % xs.program_path("kessolo"))
+        check = subprocess.run(UNPRIVILEGED + ["test", "-r", path], cwd=self.cwd,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.assertNotEqual(check.returncode, 0, "user nobody can read the mode 000 file")
+        self.prefix = UNPRIVILEGED
+
+    def test_starts_draws_counts(self):
+        with xs.Session("kessolo", cwd=self.cwd, command_prefix=self.prefix) as s:
+            t0 = s.watcher.wait_caption("0/180", FIRST_CAPTION_WITHIN)
+            before = s.watcher.caption_list()
+            before = before[:before.index("0/180")]
+            self.assertTrue(set(before) <= {None, ""}, "captions before 0/180: %r" % before)
+
+            picture_args = ["kessolo"] + (["--title", self.title] if self.title else [])
+            s.wait_picture(xs.expected_picture(*picture_args), timeout=2,
+                           name="first-picture-%s" % self.case)
+            t1 = s.watcher.wait_caption("1/180", 2)
+            self.assertAlmostEqual(t1 - t0, 1, delta=TOLERANCE,
+                                   msg="caption 1/180 %.3f s after 0/180" % (t1 - t0))
+
+            if xs.CONFIG.ring:
+                self.ring(s, t0, picture_args)
+            else:
+                s.close_window()
+                _, rc = s.watcher.wait_exit(2)
+                self.assertEqual(rc, 0, s.output_summary())
+            self.assertEqual(xs.own_stderr_lines(s.stderr()), [], "standard error")
+
+    def ring(self, s, t0, picture_args):
+        s.click(*xs.knob_label_point("0.5"))
+        s.wait_picture(xs.expected_picture(*picture_args, "--selected", 1), timeout=1,
+                       name="after-choice-%s" % self.case)
+        t_alarm = s.watcher.wait_caption(self.alarm, 35)
+        self.assertAlmostEqual(t_alarm - t0, 30, delta=ALARM_TOLERANCE,
+                               msg="alarm %.3f s after caption 0" % (t_alarm - t0))
+        captions = s.watcher.caption_list()
+        counts = [xs.parse_count(c) for c in
+                  captions[captions.index("0/180"):captions.index(self.alarm)]]
+        self.assertNotIn(None, counts, "captions %r" % captions)
+        self.assertEqual([n for n, _ in counts], list(range(30)), "captions %r" % captions)
+        s.wait_uniform(RED, 1.5, name="alarm-%s" % self.case)
+        t_exit, rc = s.watcher.wait_exit(5)
+        self.assertEqual(rc, 0, s.output_summary())
+        self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5,
+                               msg="exit %.3f s after the alarm" % (t_exit - t_alarm))
+
+
+def add_arguments(parser):
+    parser.add_argument("--case", choices=sorted(CASES), required=True)
+    parser.add_argument("--ring", action="store_true")
+
+
+if __name__ == "__main__":
+    xs.main(add_arguments)

@@ -238,6 +238,10 @@ void Screen::Run() {
     // Without a window there is nothing to wait for.
     if (!BV_screen) return;
     while (SDL_WaitEvent(&BV_ev) != 0) {
+        // A timer that came due while input queued up runs first, so that a
+        // burst of clicks, each with its repaint, cannot hold a tick back.
+        SDL_Event due;
+        while (SDL_PeepEvents(&due, 1, SDL_GETEVENT, SDL_EVENTMASK(kTimerEvent)) > 0) runTimerEvent(due);
         if (!handleEvent(BV_ev)) return;
     }
 }

@@ -89,14 +89,6 @@ void pushQuit() {
     ASSERT_EQ(SDL_PushEvent(&ev), 0);
 }
 
-std::vector<int> queuedUserCodes() {
-    std::vector<int> codes;
-    SDL_Event ev;
-    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_EVENTMASK(SDL_USEREVENT)) > 0)
-        codes.push_back(ev.user.code);
-    return codes;
-}
-
 void drainQueue() {
     SDL_Event ev;
     while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
@@ -317,7 +309,7 @@ TEST_P(ScreenLoopRevision, UpAndDownOnlyReachOnKeyDown) {
     EXPECT_EQ(field.BV_Text, "abc  ");
     EXPECT_EQ(out, GetParam() == Revision::Kessolo ? "ASD\nASD\nASD\n" : "")
         << "no cursor stop, nothing offered to the field";
-    EXPECT_TRUE(queuedUserCodes().empty());
+    EXPECT_TRUE(takeUserCodes().empty());
 }
 
 TEST_P(ScreenLoopRevision, OtherKeysStopTheCursorAndOnlyKessoloWritesAsd) {
@@ -471,7 +463,7 @@ TEST_F(ScreenLoop, QuitEndsRunAndLeavesLaterEventsQueued) {
     pushUser(6);
     runOnce();
     EXPECT_EQ(win.clicks, std::vector<int>{5});
-    EXPECT_EQ(queuedUserCodes(), std::vector<int>{6});
+    EXPECT_EQ(takeUserCodes(), std::vector<int>{6});
 }
 
 TEST_F(ScreenLoop, RunReturnsAtOnceWithoutADisplaySurface) {
@@ -480,7 +472,7 @@ TEST_F(ScreenLoop, RunReturnsAtOnceWithoutADisplaySurface) {
     pushQuit();
     runOnce();
     EXPECT_TRUE(win.clicks.empty());
-    EXPECT_EQ(queuedUserCodes(), std::vector<int>{5}) << "Run took events";
+    EXPECT_EQ(takeUserCodes(), std::vector<int>{5}) << "Run took events";
 }
 
 // ---------------------------------------------------------------- timers
@@ -573,6 +565,28 @@ TEST_P(ScreenStaleTimer, EventPostedBeforeTheChangeIsIgnored) {
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenStaleTimer,
                          ::testing::Values(StaleCase{"ReArmed", true}, StaleCase{"Disarmed", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+int gClicksBeforeTick = -1;
+Recorder* gWindow = nullptr;
+Uint32 noteClicksSoFar(Uint32) {
+    gClicksBeforeTick = static_cast<int>(gWindow->clicks.size());
+    return 0;
+}
+
+TEST_F(ScreenTimers, DueTimerRunsBeforeQueuedClicks) {
+    // Forty click codes, each with its full repaint, queued before a tick:
+    // the tick does not wait for them.
+    for (int i = 0; i < 40; ++i) pushUser(7);
+    gWindow = &win;
+    gClicksBeforeTick = -1;
+    armTimer(TimerSlot::Countdown, 1, noteClicksSoFar);  // due at once: queued behind the clicks
+    pushQuit();
+    testing::internal::CaptureStdout();
+    win.Run();
+    testing::internal::GetCapturedStdout();
+    EXPECT_LE(gClicksBeforeTick, 1) << "the tick ran after the clicks queued before it";
+    EXPECT_EQ(win.clicks.size(), 40u);
+}
 
 // The cursor's own blink through the real timer: a short wait is enough
 // when the tick is re-armed with a few milliseconds.

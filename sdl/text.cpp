@@ -116,7 +116,17 @@ void Text::lin(GlyphTable bz, unsigned int SA) {
             const int px = TX_90 ? TX_posy + y : TX_posx + x;
             const int py = TX_90 ? TX_posx - x : TX_posy + y;
             if (*pixel == 1) putpixel(BV_screen, px, py, farbe);
-            setMinMax(px, py);
+        }
+    }
+    // The box grows by every cell of the glyph, drawn or not; its two
+    // extreme corners grow it exactly as all the cells would.
+    if (TX_SB > 0 && TX_SH > 0) {
+        if (TX_90) {
+            setMinMax(TX_posy, TX_posx - (TX_SB - 1));
+            setMinMax(TX_posy + TX_SH - 1, TX_posx);
+        } else {
+            setMinMax(TX_posx, TX_posy);
+            setMinMax(TX_posx + TX_SB - 1, TX_posy + TX_SH - 1);
         }
     }
     if (TX_90)

@@ -33,7 +33,7 @@ CTEST_FLAGS := --output-on-failure --no-tests=error --timeout 300 -j$(JOBS)
 LSAN_SUPPRESSIONS := tests/lsan.supp
 ASAN_OPTIONS := halt_on_error=1:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1
 UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
-LSAN_OPTIONS := $(if $(wildcard $(LSAN_SUPPRESSIONS)),suppressions=$(CURDIR)/$(LSAN_SUPPRESSIONS))
+LSAN_OPTIONS := print_suppressions=0$(if $(wildcard $(LSAN_SUPPRESSIONS)),:suppressions=$(CURDIR)/$(LSAN_SUPPRESSIONS))
 
 TEST_RUNS := test-lint test-compat test-classic test-asan test-fuzz test-tsan
 BUILD_DIRS := $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz
@@ -134,7 +134,7 @@ test-fuzz: deps
 # build runs the test binaries too (test discovery).
 TSAN_SUPPRESSIONS := tests/tsan.supp
 TSAN_REPORTS := $(TSAN_DIR)/tsan-reports
-TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:exitcode=66:suppressions=$(CURDIR)/$(TSAN_SUPPRESSIONS):log_path=$(CURDIR)/$(TSAN_REPORTS)/report
+TSAN_OPTIONS := print_suppressions=0:halt_on_error=1:second_deadlock_stack=1:exitcode=66:suppressions=$(CURDIR)/$(TSAN_SUPPRESSIONS):log_path=$(CURDIR)/$(TSAN_REPORTS)/report
 NO_ASLR := setarch $(shell uname -m) -R
 
 test-tsan: deps

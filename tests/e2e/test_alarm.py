@@ -74,9 +74,9 @@ class AlarmTest(unittest.TestCase):
 
             self.wait_all_red(s)
 
-            t_exit, rc = s.watcher.wait_exit(5)
+            t_exit, rc = s.watcher.wait_exit(5 * xs.SLOWDOWN)
             self.assertEqual(rc, 0, s.output_summary())
-            self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5,
+            self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN,
                                    msg="exit %.3f s after the alarm" % (t_exit - t_alarm))
 
     def wait_all_red(self, s):

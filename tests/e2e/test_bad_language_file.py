@@ -175,9 +175,9 @@ class BadLanguageFileTest(unittest.TestCase):
         self.assertNotIn(None, counts, "captions %r" % captions)
         self.assertEqual([n for n, _ in counts], list(range(30)), "captions %r" % captions)
         s.wait_uniform(RED, 1.5, name="alarm-%s" % self.case)
-        t_exit, rc = s.watcher.wait_exit(5)
+        t_exit, rc = s.watcher.wait_exit(5 * xs.SLOWDOWN)
         self.assertEqual(rc, 0, s.output_summary())
-        self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5,
+        self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN,
                                msg="exit %.3f s after the alarm" % (t_exit - t_alarm))
 
 

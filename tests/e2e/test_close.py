@@ -31,7 +31,7 @@ import x11session as xs  # noqa: E402
 
 RED = (250, 0, 0)
 # The close must end the program within this time.
-PROMPT = 1.0
+PROMPT = 1.0 * xs.SLOWDOWN
 # Where the program puts the pointer right after its window is set up.
 WARP_POINT = (111, 55)
 # Reading this much random data takes a tenth of a second or so: the

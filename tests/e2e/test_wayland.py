@@ -153,6 +153,13 @@ class WaylandTest(unittest.TestCase):
                    XDG_RUNTIME_DIR=self.runtime_dir)
         for name in ("DISPLAY", "XAUTHORITY"):
             env.pop(name, None)
+        # Under AddressSanitizer the exit-time leak check would fail this
+        # test on what Mesa's EGL driver, libwayland-client and libdecor keep
+        # until exit: the EGL driver is unloaded before the report, so its
+        # frames have no module name to suppress. Our own code's leaks are
+        # checked by every other test; this one is about the window opening.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] += ":detect_leaks=0"
         with open(os.path.join(self.tmp, "stdout"), "wb") as out, \
                 open(os.path.join(self.tmp, "stderr"), "wb") as err:
             proc = subprocess.Popen([xs.program_path("kessolo")], cwd=self.cwd, env=env,

@@ -29,6 +29,12 @@ import unittest
 # Command line shared by all test files: the programs under test and the
 # expected-picture tool. Parsed before unittest sees the rest.
 
+# Sanitizer builds run the programs several times slower. Limits on how long
+# the program's own work takes (ending after a close or after the last
+# tick, loading a large file) stretch by this factor; the countdown's
+# schedule is kept by the wall clock and needs no allowance.
+SLOWDOWN = 4.0 if any(k in os.environ for k in ("ASAN_OPTIONS", "TSAN_OPTIONS")) else 1.0
+
 CONFIG = argparse.Namespace(kessolo=None, plain=None, tool=None, source_dir=None)
 
 

@@ -138,7 +138,7 @@ TSAN_OPTIONS := print_suppressions=0:halt_on_error=1:second_deadlock_stack=1:exi
 NO_ASLR := setarch $(shell uname -m) -R
 
 test-tsan: deps
-	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug \
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKESSOLO_SANITIZE=thread -DKESSOLO_WERROR=ON \
 	  -DKESSOLO_TESTS=ON -DKESSOLO_BENCHMARKS=OFF
 	$(NO_ASLR) $(CMAKE_BUILD) $(TSAN_DIR) -j$(JOBS)

@@ -98,7 +98,7 @@ CASES = {
 
 # Caption 0 comes once the file has been read, which for the large files
 # takes a moment, more so beside other tests.
-FIRST_CAPTION_WITHIN = 15
+FIRST_CAPTION_WITHIN = 15 * xs.SLOWDOWN
 # How far caption 1 and the alarm may stray from their second.
 TOLERANCE = 0.2
 ALARM_TOLERANCE = 0.3

@@ -33,7 +33,7 @@ import unittest
 # the program's own work takes (ending after a close or after the last
 # tick, loading a large file) stretch by this factor; the countdown's
 # schedule is kept by the wall clock and needs no allowance.
-SLOWDOWN = 4.0 if any(k in os.environ for k in ("ASAN_OPTIONS", "TSAN_OPTIONS")) else 1.0
+SLOWDOWN = 8.0 if "TSAN_OPTIONS" in os.environ else 4.0 if "ASAN_OPTIONS" in os.environ else 1.0
 
 CONFIG = argparse.Namespace(kessolo=None, plain=None, tool=None, source_dir=None)
 

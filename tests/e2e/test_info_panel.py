@@ -5,9 +5,7 @@ Usage: test_info_panel.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
 """
 
 import os
-import shutil
 import sys
-import tempfile
 import time
 import unittest
 
@@ -18,12 +16,6 @@ import x11session as xs  # noqa: E402
 
 
 class InfoPanelTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="kessolo-e2e-info-")
-
-    def tearDown(self):
-        shutil.rmtree(self.tmp, ignore_errors=True)
-
     def next_caption(self, s, after, timeout=2.5):
         """The first caption that appears after time `after`."""
         ok = s.watcher.wait_until(

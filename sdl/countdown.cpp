@@ -15,9 +15,10 @@ int ticks = -1;
 int Zges = 99;
 bool schuess = false;
 
+const std::string kGermanAlarm = "Tee fertig";
+
 namespace {
-const std::string kDefaultAlarm = "Tee fertig";
-CountdownWindow gWindow{229, 119, &kDefaultAlarm};
+CountdownWindow gWindow{229, 119, &kGermanAlarm};
 CountdownClock gClock = SDL_GetTicks;
 CountdownSleep gSleep = SDL_Delay;
 

@@ -11,6 +11,9 @@ extern int ticks;     // seconds elapsed; -1 before the first tick
 extern int Zges;      // total steeping time in seconds
 extern bool schuess;  // the alarm has been shown; the next tick ends the process
 
+// The alarm caption as written, before any translation.
+extern const std::string kGermanAlarm;
+
 // What differs between the programs: the window size, which the alarm sets
 // again, and the alarm caption. `alarmText` is read at every alarm.
 struct CountdownWindow {

@@ -5,10 +5,6 @@
 #include "countdown.h"
 #include "timer.h"
 
-namespace {
-const std::string kAlarmText = "Tee fertig";
-}  // namespace
-
 Start::Start(const int, const char**) {
     trace("Start::Start()");
     if (!init(220, 110, 0, SDL_HWSURFACE | SDL_HWPALETTE)) return;
@@ -22,7 +18,7 @@ Start::Start(const int, const char**) {
     for (const char* label : kSteepingLabels) rb1.add(label);
     paintall();
     setZges(rb1.GetChoicedText());
-    setCountdownWindow({220, 110, &kAlarmText});
+    setCountdownWindow({220, 110, &kGermanAlarm});
     armTimer(TimerSlot::Countdown, 1, Uhrtick);
 }
 

@@ -193,6 +193,14 @@ void preferLightPresentation() {
     setenv("SDL_RENDER_DRIVER", "software", 0);
 }
 
+// SDL2 grabs the pointer when it takes a press and lets go when it takes the
+// release. When the program takes them late, a click made outside the window
+// in between is delivered to the window with its position pulled in to the
+// nearest edge: past the bottom-right corner, onto the info button. SDL 1.2
+// never grabbed on a press; the X server's own grab for a held button already
+// sends the release to the window. A setting the user made stays as it is.
+void keepPressesToTheWindow() { setenv("SDL_MOUSE_AUTO_CAPTURE", "0", 0); }
+
 // True when SDL, asked for no driver in particular, settled on one that
 // shows nothing: with no display reachable, SDL2 under SDL 1.2 falls back to
 // its off-screen driver, and the program would run unseen.
@@ -208,6 +216,7 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
     static const bool quitRegistered = std::atexit(SDL_Quit) == 0;
     (void)quitRegistered;
     preferLightPresentation();
+    keepPressesToTheWindow();
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
         std::printf("Kann SDL nicht initialisieren: %s\n", SDL_GetError());
         std::fflush(stdout);

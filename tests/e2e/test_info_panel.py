@@ -1,10 +1,13 @@
 """kessolo's info button swaps the steeping times for the info panel and
-back; while the panel is shown, a click where a knob was changes nothing.
+back; while the panel is shown, a click where a knob was changes nothing;
+a click outside the window never reaches the button in its corner.
 
 Usage: test_info_panel.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
 """
 
 import os
+import signal
+import subprocess
 import sys
 import time
 import unittest
@@ -57,6 +60,47 @@ class InfoPanelTest(unittest.TestCase):
             (n, total), clicked = self.click_between_ticks(s, *xs.INFO_BUTTON_POINTS[-1])
             s.wait_picture(first, timeout=1, name="restored")
             self.assertEqual(self.next_caption(s, clicked), "%d/180" % (n + 1))
+
+    def test_click_outside_after_a_late_press(self):
+        """A click that the program takes late must not capture the pointer
+        for longer than the button is held: a click made outside the window
+        meanwhile would be delivered to the window, its position pulled in
+        to the nearest edge, and past the bottom-right corner that is the
+        info button. The program is stopped right after it took a press, so
+        that the release, a move out past that corner and a click there all
+        happen before it reads the release."""
+        with xs.Session("kessolo") as s:
+            s.watcher.wait_caption("0/180", 5)
+            s.wait_picture(xs.expected_picture("kessolo"), timeout=2, name="first-picture")
+            window = str(s.window())
+
+            def xdotool(*words):
+                subprocess.run(["xdotool"] + list(words), env=s.env, check=True, timeout=10,
+                               stdout=subprocess.DEVNULL)
+
+            paints = s.stdout().count(b"RadBottGrup::paint()\n")
+            xdotool("mousemove", "--window", window, *map(str, xs.knob_label_point("5.0")),
+                    "mousedown", "1")
+            self.assertTrue(s.watcher.wait_until(
+                lambda w: s.stdout().count(b"RadBottGrup::paint()\n") > paints, 2),
+                "the press on 5.0 was not taken\n" + s.output_summary())
+
+            os.kill(s.proc.pid, signal.SIGSTOP)
+            try:
+                width, height = s.size
+                xdotool("mouseup", "1", "mousemove", "--window", window,
+                        str(width + 20), str(height + 20), "click", "1")
+                time.sleep(0.2)  # for the server to handle the events
+            finally:
+                os.kill(s.proc.pid, signal.SIGCONT)
+
+            self.assertTrue(s.watcher.wait_until(
+                lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1] == 300, 2.5),
+                "no n/300 caption after the click on 5.0; captions %r" % s.watcher.caption_list())
+            time.sleep(0.3)  # for the outside click, had it come in
+            s.wait_picture(xs.expected_picture("kessolo", "--selected", "10"), timeout=1,
+                           name="after-outside-click")
+            self.assertIsNone(s.proc.poll(), "the program ended\n" + s.output_summary())
 
 
 if __name__ == "__main__":

@@ -7,7 +7,6 @@ Usage: test_info_panel.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
 
 import os
 import signal
-import subprocess
 import sys
 import time
 import unittest
@@ -62,25 +61,20 @@ class InfoPanelTest(unittest.TestCase):
             self.assertEqual(self.next_caption(s, clicked), "%d/180" % (n + 1))
 
     def test_click_outside_after_a_late_press(self):
-        """A click that the program takes late must not capture the pointer
-        for longer than the button is held: a click made outside the window
-        meanwhile would be delivered to the window, its position pulled in
-        to the nearest edge, and past the bottom-right corner that is the
-        info button. The program is stopped right after it took a press, so
-        that the release, a move out past that corner and a click there all
-        happen before it reads the release."""
+        """Taking a press must not leave the pointer held by the window until
+        the program takes the release: a click made outside in between would
+        reach the window at the nearest edge, and past the bottom-right
+        corner that is the info button. The program is stopped right after
+        it took a press, so that the release, a move out past that corner
+        and a click there all happen before it reads the release."""
         with xs.Session("kessolo") as s:
             s.watcher.wait_caption("0/180", 5)
             s.wait_picture(xs.expected_picture("kessolo"), timeout=2, name="first-picture")
-            window = str(s.window())
-
-            def xdotool(*words):
-                subprocess.run(["xdotool"] + list(words), env=s.env, check=True, timeout=10,
-                               stdout=subprocess.DEVNULL)
+            window = s.window()
 
             paints = s.stdout().count(b"RadBottGrup::paint()\n")
-            xdotool("mousemove", "--window", window, *map(str, xs.knob_label_point("5.0")),
-                    "mousedown", "1")
+            s.xdotool("mousemove", "--window", window, *xs.knob_label_point("5.0"),
+                      "mousedown", 1)
             self.assertTrue(s.watcher.wait_until(
                 lambda w: s.stdout().count(b"RadBottGrup::paint()\n") > paints, 2),
                 "the press on 5.0 was not taken\n" + s.output_summary())
@@ -88,8 +82,8 @@ class InfoPanelTest(unittest.TestCase):
             os.kill(s.proc.pid, signal.SIGSTOP)
             try:
                 width, height = s.size
-                xdotool("mouseup", "1", "mousemove", "--window", window,
-                        str(width + 20), str(height + 20), "click", "1")
+                s.xdotool("mouseup", 1, "mousemove", "--window", window,
+                          width + 20, height + 20, "click", 1)
                 time.sleep(0.2)  # for the server to handle the events
             finally:
                 os.kill(s.proc.pid, signal.SIGCONT)

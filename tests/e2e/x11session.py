@@ -756,11 +756,14 @@ class Session:
                              % (name, self.program, got.width, got.height, tuple(colour),
                                 others, keep))
 
+    def xdotool(self, *words):
+        """Runs xdotool with these words on the session's server."""
+        subprocess.run(["xdotool"] + [str(w) for w in words], env=self.env, check=True,
+                       timeout=10, stdout=subprocess.DEVNULL)
+
     def click(self, x, y):
         """A left click at (x, y) in window coordinates."""
-        subprocess.run(["xdotool", "mousemove", "--window", str(self.window()), str(x), str(y),
-                        "click", "1"], env=self.env, check=True, timeout=10,
-                       stdout=subprocess.DEVNULL)
+        self.xdotool("mousemove", "--window", self.window(), x, y, "click", 1)
 
     def close_window(self):
         self.conn.send_delete_window(self.window())

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "edit.h"
+#include "fuzz_input.h"
 #include "guarded_surface.h"
 #include "screen.h"
 #include "view.h"
@@ -29,30 +30,6 @@ namespace {
 constexpr int kW = 64, kH = 48;
 GuardedSurface* gSurface = nullptr;
 constexpr int kMaxOps = 300;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_edit: %s\n", what);
-        __builtin_trap();
-    }
-}
-
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool empty() const { return pos_ >= size_; }
-    uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    std::string bytes(size_t n) {
-        std::string s;
-        for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>(byte()));
-        return s;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
 
 // The user events posted since the last call, in order; other events are
 // dropped. Keeps SDL's small queue from filling up.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "view.h"
 
 namespace {
@@ -26,13 +27,6 @@ std::string gMissing;  // a name in gDir that never exists
 void removeScratch() {
     if (!gFile.empty()) unlink(gFile.c_str());
     if (!gDir.empty()) rmdir(gDir.c_str());
-}
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_language: %s\n", what);
-        __builtin_trap();
-    }
 }
 
 // Every text the kessolo window hands to the lookup, as it composes it.

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "guarded_surface.h"
 #include "text.h"
 #include "view.h"
@@ -26,29 +27,6 @@ namespace {
 
 constexpr int kW = 40, kH = 30;
 GuardedSurface* gSurface = nullptr;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_text: %s\n", what);
-        __builtin_trap();
-    }
-}
-
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    std::string rest() {
-        std::string s(reinterpret_cast<const char*>(data_) + pos_, size_ - pos_);
-        pos_ = size_;
-        return s;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
 
 // A coordinate on an axis of `extent` pixels: inside, at the edges (and at
 // the 999 the empty bounding box uses), somewhat beyond, or far beyond.

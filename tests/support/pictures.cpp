@@ -194,6 +194,22 @@ std::vector<int> takeUserCodes() {
     return codes;
 }
 
+void WidgetTest::SetUp() {
+    setRevision(Revision::Kessolo);
+    BasicView::BV_LangIsGerman = true;
+    BasicView::BV_mapLanFile.clear();
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    takeUserCodes();
+}
+
+void WidgetTest::TearDown() {
+    takeUserCodes();
+    BasicView::BV_LangIsGerman = true;
+    BasicView::BV_mapLanFile.clear();
+    SDL_Quit();
+    setRevision(Revision::Kessolo);
+}
+
 void resetCursor() {
     CursX = CursY = 0;
     CursXm = CursYm = 0;

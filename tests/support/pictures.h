@@ -1,5 +1,6 @@
-// Test helpers: SDL surfaces of a chosen depth, pixel reads, and expected
-// pictures that tests build from glyph bitmaps and layout rules.
+// Test helpers: SDL surfaces of a chosen depth, pixel reads, expected
+// pictures that tests build from glyph bitmaps and layout rules, and a
+// fixture with a clean toolkit state.
 #ifndef KESSOLO_TEST_PICTURES_H
 #define KESSOLO_TEST_PICTURES_H
 
@@ -90,5 +91,15 @@ std::vector<int> takeUserCodes();
 
 // Puts the text cursor's variables back to their start values.
 void resetCursor();
+
+// A clean toolkit state around each test: the kessolo revision, German texts
+// with an empty language table, SDL's video up and no user event left in its
+// queue, which the widgets post to. A fixture that sets up more calls this
+// SetUp first.
+class WidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
 
 #endif

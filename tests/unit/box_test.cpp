@@ -20,23 +20,6 @@ namespace {
 constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kGreen{0, 255, 0};
 
-// SDL's event queue (the widgets post to it) and a clean toolkit state.
-class SdlQueue : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setRevision(Revision::Kessolo);
-        BasicView::BV_LangIsGerman = true;
-        BasicView::BV_mapLanFile.clear();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        takeUserCodes();
-    }
-    void TearDown() override {
-        takeUserCodes();
-        SDL_Quit();
-        setRevision(Revision::Kessolo);
-    }
-};
-
 // ---------------------------------------------------------------- placement
 
 TEST(BoxPlacement, SetPlacesRelativeToTheParentOrigin) {
@@ -166,7 +149,7 @@ TEST(BoxPaint, ClearFillsTheCurrentRectangleOnly) {
     EXPECT_TRUE(want.matches(screen, {{'b', kBlue}, {'g', kGreen}}));
 }
 
-class BoxPaintWalk : public SdlQueue {};
+class BoxPaintWalk : public WidgetTest {};
 
 // The walk paints texts, groups, edits, buttons, then each child box (its
 // own paint, then its children). The plain revision writes a trace line for
@@ -344,7 +327,7 @@ struct RouteCase {
     bool editActive;
 };
 
-class BoxClickOrder : public SdlQueue, public ::testing::WithParamInterface<RouteCase> {};
+class BoxClickOrder : public WidgetTest, public ::testing::WithParamInterface<RouteCase> {};
 
 TEST_P(BoxClickOrder, FirstTakerInOrderWins) {
     const RouteCase& c = GetParam();
@@ -387,7 +370,7 @@ const RouteCase kRouteCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, BoxClickOrder, ::testing::ValuesIn(kRouteCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class BoxClick : public SdlQueue {};
+class BoxClick : public WidgetTest {};
 
 TEST_F(BoxClick, GroupHitClearsTheBoxAndAsksNoFurther) {
     ScopedScreen screen(200, 100);
@@ -475,7 +458,7 @@ struct HiddenCase {
     bool hit;
 };
 
-class BoxHiddenViews : public SdlQueue, public ::testing::WithParamInterface<HiddenCase> {};
+class BoxHiddenViews : public WidgetTest, public ::testing::WithParamInterface<HiddenCase> {};
 
 TEST_P(BoxHiddenViews, HiddenElementTakesTheClickOnlyInPlain) {
     const HiddenCase& c = GetParam();
@@ -516,7 +499,7 @@ TEST_F(BoxClick, HiddenGroupInKessoloLetsTheNextElementTakeTheClick) {
 
 // ---------------------------------------------------------------- key routing
 
-class BoxKeys : public SdlQueue {};
+class BoxKeys : public WidgetTest {};
 
 TEST_F(BoxKeys, KeyGoesToTheFirstActiveFieldOwnFieldsBeforeChildBoxes) {
     ScopedScreen screen(200, 100);

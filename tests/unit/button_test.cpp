@@ -18,7 +18,7 @@ namespace {
 constexpr Rgb kGrey{222, 222, 222};
 
 // The kessolo window's size, a grey surface and a window box as root.
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public WidgetTest {
 protected:
     static constexpr int kW = 229, kH = 119;
 
@@ -26,19 +26,9 @@ protected:
     Box window;
 
     void SetUp() override {
-        setRevision(Revision::Kessolo);
-        BasicView::BV_LangIsGerman = true;
-        BasicView::BV_mapLanFile.clear();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        takeUserCodes();
+        ASSERT_NO_FATAL_FAILURE(WidgetTest::SetUp());
         screen.fill(kGrey);
         window.set(0, 0, kW, kH, 0);
-    }
-    void TearDown() override {
-        takeUserCodes();
-        BasicView::BV_LangIsGerman = true;
-        BasicView::BV_mapLanFile.clear();
-        SDL_Quit();
     }
 
     ::testing::AssertionResult shows(const Canvas& want) {

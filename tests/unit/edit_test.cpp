@@ -29,7 +29,7 @@ int cursorX(std::string_view text, int p) {
 
 int positionCode(int x, int y) { return 1000000 + x * 1000 + y; }
 
-class EditTest : public ::testing::Test {
+class EditTest : public WidgetTest {
 protected:
     static constexpr int kW = 60, kH = 40;
 
@@ -38,19 +38,10 @@ protected:
     Edit field{0};
 
     void SetUp() override {
-        setRevision(Revision::Kessolo);
-        BasicView::BV_LangIsGerman = true;
-        BasicView::BV_mapLanFile.clear();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        takeUserCodes();
+        ASSERT_NO_FATAL_FAILURE(WidgetTest::SetUp());
         window.set(0, 0, kW, kH, 0);
         window.add(&field);
         screen.fill(kField);
-    }
-    void TearDown() override {
-        takeUserCodes();
-        SDL_Quit();
-        setRevision(Revision::Kessolo);
     }
 
     // set, paint on the field colour, and a click that gives it the focus.

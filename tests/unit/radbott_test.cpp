@@ -65,7 +65,7 @@ std::string titleFor(Revision r) {
 }
 
 // A window with a box at (3, 2) that holds the group, on a white surface.
-class RadBottTest : public ::testing::Test {
+class RadBottTest : public WidgetTest {
 protected:
     static constexpr int kW = 220, kH = 100;
     static constexpr int kCode = 7;
@@ -76,21 +76,12 @@ protected:
     RadBottGrup group{kCode};
 
     void SetUp() override {
-        setRevision(Revision::Kessolo);
-        BasicView::BV_LangIsGerman = true;
-        BasicView::BV_mapLanFile.clear();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        takeUserCodes();
+        ASSERT_NO_FATAL_FAILURE(WidgetTest::SetUp());
         screen.fill(kWhite);
         window.set(0, 0, kW, kH, 0);
         window.add(&box);
         box.set(3, 2, 210, 95, 0);
         box.add(&group);
-    }
-    void TearDown() override {
-        takeUserCodes();
-        SDL_Quit();
-        setRevision(Revision::Kessolo);
     }
 
     // set() as both programs do, with the given choice, size and labels.

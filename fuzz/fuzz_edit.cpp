@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "edit.h"
+#include "edit_model.h"
 #include "fuzz_input.h"
 #include "guarded_surface.h"
 #include "screen.h"
@@ -48,34 +49,6 @@ struct Model {
     int pos = 0;
     bool focus = false;
 };
-
-// Applies key `c` to the model as the key table says; true when the key is
-// one of the editing keys (the field is redrawn).
-bool applyKey(Model& m, char c) {
-    const int code = static_cast<signed char>(c);
-    const int n = static_cast<int>(m.text.size());
-    int& p = m.pos;
-    if (code == 29) {
-        if (p < n - 1) ++p;
-    } else if (code == 28) {
-        if (p > 0) --p;
-    } else if (code == 8) {
-        if (p > 0) {
-            --p;
-            m.text = m.text.substr(0, p) + m.text.substr(p + 1) + ' ';
-        }
-    } else if (code == 127) {
-        if (n > 0) m.text = m.text.substr(0, p) + m.text.substr(p + 1) + ' ';
-    } else if (code >= 49 && code <= 126) {
-        if (n > 0) {
-            m.text = (m.text.substr(0, p) + c + m.text.substr(p)).substr(0, n);
-            if (p < n - 1) ++p;
-        }
-    } else {
-        return false;
-    }
-    return true;
-}
 
 int coordinate(uint8_t v, int extent) { return static_cast<int>(v % (extent + 9)) - 4; }
 
@@ -115,7 +88,8 @@ struct Rig {
 
     void key(char c) {
         const bool had = m.focus;
-        const bool editing = had && applyKey(m, c);  // a field without focus ignores the key
+        // A field without the focus ignores the key.
+        const bool editing = had && applyEditKey(m.text, m.pos, static_cast<signed char>(c));
         const bool taken = box.IsItemAktiv(c);
         check(taken == had, "the key was taken by a field without focus, or declined by one with it");
         const std::vector<int> events = takeUserEvents();

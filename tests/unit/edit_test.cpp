@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "edit_model.h"
 #include "pictures.h"
 #include "screen.h"
 #include "view.h"
@@ -244,30 +245,6 @@ const KeyCase kKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, EditKeys, ::testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The key table restated as a model of the text and the index.
-void modelKey(std::string& text, int& p, int code) {
-    const int n = static_cast<int>(text.size());
-    if (code == 29) {
-        if (p < n - 1) ++p;
-    } else if (code == 28) {
-        if (p > 0) --p;
-    } else if (code == 8) {
-        if (p > 0) {
-            --p;
-            text = text.substr(0, static_cast<std::size_t>(p)) +
-                   text.substr(static_cast<std::size_t>(p) + 1) + " ";
-        }
-    } else if (code == 127) {
-        text =
-            text.substr(0, static_cast<std::size_t>(p)) + text.substr(static_cast<std::size_t>(p) + 1) + " ";
-    } else if (code >= 49 && code <= 126) {
-        text = (text.substr(0, static_cast<std::size_t>(p)) + static_cast<char>(code) +
-                text.substr(static_cast<std::size_t>(p)))
-                   .substr(0, static_cast<std::size_t>(n));
-        if (p < n - 1) ++p;
-    }
-}
-
 TEST_F(EditTest, LongKeySequenceKeepsCapacityAndIndex) {
     place("abc  ", 0);
     std::mt19937 random(20240917u);
@@ -281,7 +258,7 @@ TEST_F(EditTest, LongKeySequenceKeepsCapacityAndIndex) {
             const int code =
                 random() % 3 == 0 ? static_cast<int>(random() % 256) - 128 : editing[random() % 10];
             ASSERT_TRUE(field.IsItemAktiv(static_cast<char>(code)));
-            modelKey(text, p, code);
+            applyEditKey(text, p, code);
             ASSERT_EQ(field.ED_size, 5);
             ASSERT_EQ(field.BV_Text.size(), 5u) << "after key " << i << " (" << code << ")";
             ASSERT_GE(field.ED_CurserPos, 0);

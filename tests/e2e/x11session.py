@@ -712,22 +712,38 @@ class Session:
             raise AssertionError("xwd failed: %s" % out.stderr.decode(errors="replace"))
         return parse_xwd(out.stdout)
 
-    def wait_picture(self, expected, timeout=2.0, name="picture"):
-        """Captures until the window shows `expected`; fails with the first
-        differing pixels and both pictures saved when it never does."""
+    def _capture_until(self, ok, timeout):
+        """Captures until ok(picture) holds or the timeout has passed;
+        returns whether it held and the last picture."""
         deadline = time.monotonic() + timeout
         while True:
             got = self.capture()
-            same_size = (got.width, got.height) == (expected.width, expected.height)
-            if same_size and got.rgb == expected.rgb:
-                return got
+            if ok(got):
+                return True, got
             if time.monotonic() > deadline:
-                break
+                return False, got
             time.sleep(0.05)
+
+    @staticmethod
+    def _keep(name, **pictures):
+        """Saves the pictures as NAME.ppm in a new directory; returns it."""
         keep = tempfile.mkdtemp(prefix="kessolo-e2e-%s-" % name)
-        got.save(os.path.join(keep, "actual.ppm"))
-        expected.save(os.path.join(keep, "expected.ppm"))
-        if not same_size:
+        for file_name, picture in pictures.items():
+            picture.save(os.path.join(keep, file_name + ".ppm"))
+        return keep
+
+    def wait_picture(self, expected, timeout=2.0, name="picture"):
+        """Captures until the window shows `expected`; fails with the first
+        differing pixels and both pictures saved when it never does."""
+        def same_size(got):
+            return (got.width, got.height) == (expected.width, expected.height)
+
+        matched, got = self._capture_until(
+            lambda got: same_size(got) and got.rgb == expected.rgb, timeout)
+        if matched:
+            return got
+        keep = self._keep(name, actual=got, expected=expected)
+        if not same_size(got):
             detail = "window is %dx%d, expected %dx%d" % (got.width, got.height,
                                                           expected.width, expected.height)
         else:
@@ -740,16 +756,11 @@ class Session:
         """Captures until every pixel of the window is `colour` (r, g, b);
         fails with the first other pixels and the picture saved if it never is."""
         want = bytes(colour)
-        deadline = time.monotonic() + timeout
-        while True:
-            got = self.capture()
-            if (got.width, got.height) == self.size and got.colours() == {want}:
-                return got
-            if time.monotonic() > deadline:
-                break
-            time.sleep(0.05)
-        keep = tempfile.mkdtemp(prefix="kessolo-e2e-%s-" % name)
-        got.save(os.path.join(keep, "actual.ppm"))
+        matched, got = self._capture_until(
+            lambda got: (got.width, got.height) == self.size and got.colours() == {want}, timeout)
+        if matched:
+            return got
+        keep = self._keep(name, actual=got)
         others = [(x, y, got.pixel(x, y)) for y in range(got.height) for x in range(got.width)
                   if got.pixel(x, y) != tuple(colour)][:12]
         raise AssertionError("%s of %s: window %dx%d not all %s; first others %s; saved %s/actual.ppm"

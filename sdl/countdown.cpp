@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "desktop.h"
 #include "timer.h"
 #include "view.h"
 
@@ -44,6 +45,7 @@ void showAlarm() {
     // pixels, so everything is taken from the surface it returns.
     if (SDL_Surface* s = SDL_SetVideoMode(gWindow.width, gWindow.height, 0, SDL_HWSURFACE | SDL_HWPALETTE))
         BasicView::BV_screen = s;
+    attachDesktop();
     if (SDL_Surface* screen = BasicView::BV_screen) {
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 250, 0, 0));
         SDL_Flip(screen);

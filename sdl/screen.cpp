@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "button.h"
+#include "desktop.h"
 #include "edit.h"
 #include "line.h"
 #include "radbott.h"
@@ -234,6 +235,7 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
         std::fflush(stdout);
         return false;
     }
+    attachDesktop();
     SDL_EnableUNICODE(1);
     SDL_EnableKeyRepeat(555, 111);
     BV_StartX = BV_StartY = 0;

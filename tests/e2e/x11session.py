@@ -5,7 +5,8 @@ Everything a test needs: an Xvfb of its own (on a free display found with
 set, its window found on the server, the caption and the process's exit
 watched with time stamps, the window's pixels read back through xwd, clicks
 through xdotool, and a close request sent as the WM_DELETE_WINDOW client
-message (there is no window manager to translate anything else into one).
+message (as a window manager sends it; a test may also run openbox, see
+WindowManager).
 
 Standard library only; libX11 is reached through ctypes.
 """
@@ -237,23 +238,59 @@ class XConnection:
         with _x_errors_lock:
             return _x_errors.get(self.d, 0)
 
-    def toplevel_windows(self):
-        """The viewable children of the root: (window, width, height)."""
+    def children(self, window):
+        """The window's children, bottom to top."""
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children, count = c_ulong_p(), ctypes.c_uint()
-        if not _x11.XQueryTree(self.d, self.root, ctypes.byref(root), ctypes.byref(parent),
+        if not _x11.XQueryTree(self.d, window, ctypes.byref(root), ctypes.byref(parent),
                                ctypes.byref(children), ctypes.byref(count)):
             return []
         ids = [children[i] for i in range(count.value)]
         if children:
             _x11.XFree(children)
+        return ids
+
+    def _client_below(self, frame, depth=3):
+        """The window inside a window manager's frame that carries WM_STATE
+        (the client's own window), or None."""
+        for w in reversed(self.children(frame)):
+            if self.has_property(w, "WM_STATE"):
+                return w
+            if depth > 1:
+                found = self._client_below(w, depth - 1)
+                if found:
+                    return found
+        return None
+
+    def toplevel_windows(self):
+        """The viewable top-level windows, bottom to top: (window, width,
+        height). Under a window manager these are the clients' own windows
+        inside their frames; without one, the children of the root."""
         found = []
-        for w in ids:
+        for w in self.children(self.root):
             attrs = XWindowAttributes()
-            if _x11.XGetWindowAttributes(self.d, w, ctypes.byref(attrs)) and \
-                    attrs.map_state == IS_VIEWABLE:
-                found.append((w, attrs.width, attrs.height))
+            if not (_x11.XGetWindowAttributes(self.d, w, ctypes.byref(attrs)) and
+                    attrs.map_state == IS_VIEWABLE):
+                continue
+            client = None if self.has_property(w, "WM_STATE") else self._client_below(w)
+            if client and _x11.XGetWindowAttributes(self.d, client, ctypes.byref(attrs)):
+                w = client
+            found.append((w, attrs.width, attrs.height))
         return found
+
+    def has_property(self, window, name):
+        """True when the window has the property set (of any type)."""
+        before = self._errors()
+        actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
+        nitems, after = ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        status = _x11.XGetWindowProperty(
+            self.d, window, self.atom(name), 0, 0, 0, 0, ctypes.byref(actual_type),
+            ctypes.byref(actual_format), ctypes.byref(nitems), ctypes.byref(after),
+            ctypes.byref(data))
+        if data:
+            _x11.XFree(data)
+        return status == 0 and self._errors() == before and actual_type.value != 0
 
     def find_window(self, size):
         """The topmost viewable top-level window of the given size, or None."""
@@ -507,6 +544,43 @@ class Xvfb:
         self._log.close()
 
 
+class WindowManager:
+    """openbox on a display, as a user's desktop has one: it reparents the
+    program's window into a frame, places, stacks, minimises and restores
+    it. Ready once it has announced itself on the root window."""
+
+    def __init__(self, display, log_dir):
+        self._log = open(os.path.join(log_dir, "openbox.log"), "wb")
+        env = dict(os.environ, DISPLAY=display)
+        self.proc = subprocess.Popen(
+            ["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL, stdout=self._log,
+            stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
+        conn = XConnection(display)
+        try:
+            deadline = time.monotonic() + 15 * SLOWDOWN
+            while not conn.has_property(conn.root, "_NET_SUPPORTING_WM_CHECK"):
+                if self.proc.poll() is not None:
+                    raise RuntimeError("openbox ended at start (see openbox.log)")
+                if time.monotonic() > deadline:
+                    raise RuntimeError("openbox did not start in time")
+                time.sleep(0.02)
+        except BaseException:
+            self.stop()
+            raise
+        finally:
+            conn.close()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self._log.close()
+
+
 class Watcher(threading.Thread):
     """Watches a program's window caption and the program's exit on its own
     X connection, recording each change with its time (time.monotonic)."""
@@ -600,9 +674,10 @@ class Watcher(threading.Thread):
 class Session:
     """One program in a private X server. Use as a context manager."""
 
-    def __init__(self, program, cwd=None, command_prefix=()):
+    def __init__(self, program, cwd=None, command_prefix=(), window_manager=False):
         """command_prefix: words put before the program on its command line
-        (for example a tool that runs it as another user)."""
+        (for example a tool that runs it as another user). window_manager:
+        run openbox on the server before the program starts."""
         self.program = program
         self.command_prefix = list(command_prefix)
         self.size = WINDOW_SIZE[program]
@@ -610,6 +685,13 @@ class Session:
         self.cwd = cwd or os.path.join(self.tmp, "cwd")
         os.makedirs(self.cwd, exist_ok=True)
         self.xvfb = Xvfb(self.tmp)
+        self.wm = None
+        if window_manager:
+            try:
+                self.wm = WindowManager(self.xvfb.display, self.tmp)
+            except BaseException:
+                self.xvfb.stop()
+                raise
         self.conn = None
         self.proc = None
         self.watcher = None
@@ -659,6 +741,8 @@ class Session:
                 if hasattr(self, f):
                     getattr(self, f).close()
         finally:
+            if self.wm:
+                self.wm.stop()
             self.xvfb.stop()
         if self.failed:
             sys.stderr.write("kept for inspection: %s\n" % self.tmp)

@@ -105,12 +105,14 @@ test-asan: deps
 	  ASAN_OPTIONS='$(ASAN_OPTIONS)' UBSAN_OPTIONS='$(UBSAN_OPTIONS)' LSAN_OPTIONS='$(LSAN_OPTIONS)' \
 	  ctest $(CTEST_FLAGS)
 
-# The C++ sources follow .clang-format; the desktop entry and the manual
-# pages pass their validators.
+# The C++ sources follow .clang-format; the desktop entry, the manual pages
+# and the AppStream metainfo pass their validators. A metainfo file without
+# a content rating is an error here; the validator itself only notes it.
 test-lint: deps
-	@echo "== formatting, desktop entry, manual pages"
+	@echo "== formatting, desktop entry, manual pages, metainfo"
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 	desktop-file-validate data/kessolo.desktop
+	appstreamcli validate --no-net --override=content-rating-missing=error data/*.metainfo.xml
 	for m in man/*.1; do out=$$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$$m" 2>&1 >/dev/null); \
 	  if [ -n "$$out" ]; then echo "$$m: $$out"; exit 1; fi; done
 

@@ -1,8 +1,8 @@
 # What `cmake --install` puts where, in the usual layout of a Linux desktop
 # program: the two programs, their manual pages, a desktop entry with its
-# icon in the hicolor theme, and the example language files. Included from
-# the top-level CMakeLists.txt once the targets kessolo and kessolo-plain
-# exist.
+# icon in the hicolor theme, the AppStream metainfo that software centres
+# read, and the example language files. Included from the top-level
+# CMakeLists.txt once the targets kessolo and kessolo-plain exist.
 
 include(GNUInstallDirs)
 
@@ -15,6 +15,9 @@ install(FILES
 
 install(FILES ${PROJECT_SOURCE_DIR}/data/kessolo.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+install(FILES ${PROJECT_SOURCE_DIR}/data/org.example.kessolo.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # data/icons/hicolor mirrors the theme's layout: scalable/apps/kessolo.svg
 # and <n>x<n>/apps/kessolo.png, rendered from it by scripts/make-icons.

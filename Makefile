@@ -17,6 +17,7 @@ JOBS := $(shell nproc)
 BUILD_DIR := build
 ASAN_DIR := build-asan
 TSAN_DIR := build-tsan
+DEB_DIR := build-deb
 CLASSIC_SDL_DIR := $(BUILD_DIR)/classic-sdl
 BUILD_TYPE := RelWithDebInfo
 
@@ -35,14 +36,14 @@ ASAN_OPTIONS := halt_on_error=1:detect_leaks=1:check_initialization_order=1:dete
 UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 LSAN_OPTIONS := print_suppressions=0$(if $(wildcard $(LSAN_SUPPRESSIONS)),:suppressions=$(CURDIR)/$(LSAN_SUPPRESSIONS))
 
-TEST_RUNS := test-lint test-compat test-classic test-asan test-fuzz test-tsan
-BUILD_DIRS := $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz
+TEST_RUNS := test-lint test-compat test-classic test-asan test-fuzz test-tsan test-package
+BUILD_DIRS := $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz $(DEB_DIR)
 
 # cmake --build starts its own make with -j; keep this make's job server
 # and flags out of it.
 CMAKE_BUILD := env -u MAKEFLAGS -u MFLAGS cmake --build
 
-.PHONY: deps build build-tests run test $(TEST_RUNS) clean
+.PHONY: deps build build-tests run deb test $(TEST_RUNS) clean
 
 deps:
 	scripts/install-deps
@@ -157,6 +158,26 @@ test-tsan: deps
 	    exit 1; \
 	  fi; \
 	  exit $$status
+
+# The Debian package of the two programs, from a Release build without
+# tests and benchmarks in DEB_DIR, compiled with the flags Debian builds
+# its own packages with (dpkg-buildflags, all hardening on). CPack's DEB
+# generator (cmake/package.cmake) writes DEB_DIR/kessolo_<version>_<arch>.deb.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+
+deb: deps
+	cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DKESSOLO_TESTS=OFF -DKESSOLO_BENCHMARKS=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	$(CMAKE_BUILD) $(DEB_DIR) -j$(JOBS)
+	rm -f $(DEB_DIR)/*.deb
+	cd $(DEB_DIR) && cpack -G DEB
+
+# The package against the install it was made from: files, control fields,
+# dependencies, metainfo, lintian (scripts/check-deb).
+test-package: deb
+	scripts/check-deb $(DEB_DIR)
 
 clean:
 	rm -rf $(BUILD_DIRS)

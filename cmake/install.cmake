@@ -2,9 +2,17 @@
 # program: the two programs, their manual pages, a desktop entry with its
 # icon in the hicolor theme, the AppStream metainfo that software centres
 # read, and the example language files. Included from the top-level
-# CMakeLists.txt once the targets kessolo and kessolo-plain exist.
+# CMakeLists.txt once the targets kessolo and kessolo-plain exist;
+# package.cmake makes a Debian package of the same files.
 
 include(GNUInstallDirs)
+
+# Directories made by the install get these modes whatever the umask, so
+# that an install and the package built from it (package.cmake) agree.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE
+  GROUP_READ GROUP_EXECUTE
+  WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS kessolo kessolo-plain RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

@@ -17,6 +17,7 @@ JOBS := $(shell nproc)
 BUILD_DIR := build
 ASAN_DIR := build-asan
 TSAN_DIR := build-tsan
+DEB_DIR := build-deb
 CLASSIC_SDL_DIR := $(BUILD_DIR)/classic-sdl
 BUILD_TYPE := RelWithDebInfo
 
@@ -35,14 +36,14 @@ ASAN_OPTIONS := halt_on_error=1:detect_leaks=1:check_initialization_order=1:dete
 UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 LSAN_OPTIONS := print_suppressions=0$(if $(wildcard $(LSAN_SUPPRESSIONS)),:suppressions=$(CURDIR)/$(LSAN_SUPPRESSIONS))
 
-TEST_RUNS := test-lint test-compat test-classic test-asan test-fuzz test-tsan
-BUILD_DIRS := $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz
+TEST_RUNS := test-lint test-compat test-classic test-asan test-fuzz test-tsan test-package
+BUILD_DIRS := $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz $(DEB_DIR)
 
 # cmake --build starts its own make with -j; keep this make's job server
 # and flags out of it.
 CMAKE_BUILD := env -u MAKEFLAGS -u MFLAGS cmake --build
 
-.PHONY: deps build build-tests run test $(TEST_RUNS) clean
+.PHONY: deps build build-tests run deb test $(TEST_RUNS) clean
 
 deps:
 	scripts/install-deps
@@ -105,12 +106,14 @@ test-asan: deps
 	  ASAN_OPTIONS='$(ASAN_OPTIONS)' UBSAN_OPTIONS='$(UBSAN_OPTIONS)' LSAN_OPTIONS='$(LSAN_OPTIONS)' \
 	  ctest $(CTEST_FLAGS)
 
-# The C++ sources follow .clang-format; the desktop entry and the manual
-# pages pass their validators.
+# The C++ sources follow .clang-format; the desktop entry, the manual pages
+# and the AppStream metainfo pass their validators. A metainfo file without
+# a content rating is an error here; the validator itself only notes it.
 test-lint: deps
-	@echo "== formatting, desktop entry, manual pages"
+	@echo "== formatting, desktop entry, manual pages, metainfo"
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 	desktop-file-validate data/kessolo.desktop
+	appstreamcli validate --no-net --override=content-rating-missing=error data/*.metainfo.xml
 	for m in man/*.1; do out=$$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$$m" 2>&1 >/dev/null); \
 	  if [ -n "$$out" ]; then echo "$$m: $$out"; exit 1; fi; done
 
@@ -155,6 +158,26 @@ test-tsan: deps
 	    exit 1; \
 	  fi; \
 	  exit $$status
+
+# The Debian package of the two programs, from a Release build without
+# tests and benchmarks in DEB_DIR, compiled with the flags Debian builds
+# its own packages with (dpkg-buildflags, all hardening on). CPack's DEB
+# generator (cmake/package.cmake) writes DEB_DIR/kessolo_<version>_<arch>.deb.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+
+deb: deps
+	cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DKESSOLO_TESTS=OFF -DKESSOLO_BENCHMARKS=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	$(CMAKE_BUILD) $(DEB_DIR) -j$(JOBS)
+	rm -f $(DEB_DIR)/*.deb
+	cd $(DEB_DIR) && cpack -G DEB
+
+# The package against the install it was made from: files, control fields,
+# dependencies, metainfo, lintian (scripts/check-deb).
+test-package: deb
+	scripts/check-deb $(DEB_DIR)
 
 clean:
 	rm -rf $(BUILD_DIRS)

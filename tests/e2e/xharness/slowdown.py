@@ -1,0 +1,33 @@
+"""How much longer everything takes in a sanitizer build.
+
+Sanitizer builds run the programs several times slower. Every wall-clock
+limit of the harness and the tests (how long to wait for a window, a
+caption, a picture, the program's exit) is written for a plain build and
+stretched by SLOWDOWN. Tolerances on the countdown's own schedule are not:
+the countdown keeps to the wall clock in every build.
+
+The build tells the tests its factor through KESSOLO_SLOWDOWN (CTest sets it
+from the sanitizers the build uses); without it, the sanitizer options in
+the environment tell.
+"""
+
+import os
+
+
+def _factor():
+    given = os.environ.get("KESSOLO_SLOWDOWN")
+    if given:
+        return float(given)
+    if "TSAN_OPTIONS" in os.environ:
+        return 8.0
+    if "ASAN_OPTIONS" in os.environ:
+        return 4.0
+    return 1.0
+
+
+SLOWDOWN = _factor()
+
+
+def scaled(seconds):
+    """A limit of `seconds` in a plain build, in this build."""
+    return seconds * SLOWDOWN

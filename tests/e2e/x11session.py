@@ -36,3 +36,4 @@ from xharness.xlib import (  # noqa: E402,F401
 from xharness.xlib import libx11 as _x11  # noqa: E402,F401
 from xharness.xserver import Xvfb  # noqa: E402,F401
 from xharness.xwd import TRUE_COLOR, DIRECT_COLOR, Z_PIXMAP, parse_xwd  # noqa: E402,F401
+from xharness.xwd import capture as capture_window  # noqa: E402,F401

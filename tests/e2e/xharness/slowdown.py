@@ -6,26 +6,15 @@ caption, a picture, the program's exit) is written for a plain build and
 stretched by SLOWDOWN. Tolerances on the countdown's own schedule are not:
 the countdown keeps to the wall clock in every build.
 
-The build tells the tests its factor through KESSOLO_SLOWDOWN (CTest sets it
-from the sanitizers the build uses); without it, the sanitizer options in
-the environment tell.
+The build tells the tests its factor through KESSOLO_SLOWDOWN: CTest sets it
+from the sanitizers the build uses (tests/e2e/CMakeLists.txt), which also
+stretch CTest's own time limits by it. Unset, it is 1.
 """
 
 import os
 
 
-def _factor():
-    given = os.environ.get("KESSOLO_SLOWDOWN")
-    if given:
-        return float(given)
-    if "TSAN_OPTIONS" in os.environ:
-        return 8.0
-    if "ASAN_OPTIONS" in os.environ:
-        return 4.0
-    return 1.0
-
-
-SLOWDOWN = _factor()
+SLOWDOWN = float(os.environ.get("KESSOLO_SLOWDOWN") or 1)
 
 
 def scaled(seconds):

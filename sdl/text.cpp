@@ -24,8 +24,7 @@ void Text::set(std::string tex, int px, int py, int h, std::string f) {
     BV_Text = isKessolo() ? getLanText(std::move(tex)) : std::move(tex);
     TX_Form = std::move(f);
     TX_fak = h;
-    BV_StartX = px + *BV_StartXDad;
-    BV_StartY = py + *BV_StartYDad;
+    placeAt(px, py);
     TX_Rmerk = BV_R3;
     TX_Gmerk = BV_G3;
     TX_Bmerk = BV_B3;

@@ -16,7 +16,11 @@ void growBy(BasicView& v, const BasicView& part) {
 
 // ---------------------------------------------------------------- RadBottKnopf
 
-RadBottKnopf::RadBottKnopf(std::string tex) : RK_B(0), RK_H(0), RK_SH(0) { BV_Text = std::move(tex); }
+RadBottKnopf::RadBottKnopf(std::string tex) : RK_B(0), RK_H(0), RK_SH(0) {
+    BV_Text = std::move(tex);
+    // The label is set anew, marker first, before every paint.
+    Knopf.TX_SetEveryPaint = true;
+}
 
 void RadBottKnopf::set(int x, int y, int B, int h, int sh) {
     BV_StartX = x;
@@ -78,6 +82,7 @@ void RadBottGrup::paint() {
     RB_posy = BV_StartY;
 
     Text title;
+    title.TX_SetEveryPaint = true;
     adopt(title);
     title.set(BV_Text, 0, 0, RB_fak, "u");
     title.paint(1, -1, -1, -1);

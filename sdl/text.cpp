@@ -16,7 +16,8 @@ Text::Text()
       TX_fak(0),
       TX_CursPos(0),
       TX_CursPosX(0),
-      TX_90(false) {
+      TX_90(false),
+      TX_SetEveryPaint(false) {
     setRect(0, 0, 1, 1);
 }
 
@@ -82,7 +83,7 @@ void Text::zeichne() {
                 // A new line starts at the text's start, one line height on.
                 // Turned text keeps its lines apart the same way, to the right.
                 TX_posx = TX_90 ? BV_StartY : BV_StartX;
-                TX_posy = TX_posy + lineHeight();
+                TX_posy = TX_posy + (TX_SetEveryPaint ? TX_SH : lineHeight());
                 TX_posXalt = TX_posx;
                 TX_posYalt = TX_posy;
                 break;

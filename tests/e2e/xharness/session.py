@@ -8,6 +8,7 @@ build; the harness stretches it by SLOWDOWN."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -82,7 +83,10 @@ class Session:
             self._out = open(os.path.join(self.tmp, "stdout"), "wb")
             self._err = open(os.path.join(self.tmp, "stderr"), "wb")
             self.start_time = time.monotonic()
-            self.proc = children.start(self.command_prefix + [self.executable], cwd=self.cwd,
+            # Killed outright with the test, as at the end of a session: a
+            # quit request would run an exit that nobody checks then.
+            self.proc = children.start(self.command_prefix + [self.executable],
+                                       death_signal=signal.SIGKILL, cwd=self.cwd,
                                        env=self.env, stdout=self._out, stderr=self._err)
             self.watcher = Watcher(self.xvfb.display, self.proc, self.size)
             self.watcher.start()

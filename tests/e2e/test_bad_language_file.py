@@ -35,8 +35,10 @@ TRANSLATED_ALARM = "Tea ready"
 MB = 1024 * 1024
 
 # The user that runs the program when the test itself runs as root, for
-# whom a mode of 000 does not stop reading.
-UNPRIVILEGED = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"]
+# whom a mode of 000 does not stop reading. The kernel forgets the harness's
+# parent-death signal when the user changes, so setpriv asks for it again.
+UNPRIVILEGED = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                "--pdeathsig=KILL", "--"]
 
 
 def as_directory(path):

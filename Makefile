@@ -13,6 +13,7 @@ SHELL := /bin/bash
 .DEFAULT_GOAL := build
 
 JOBS := $(shell nproc)
+comma := ,
 
 BUILD_DIR := build
 ASAN_DIR := build-asan
@@ -43,18 +44,28 @@ BUILD_DIRS := $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz $(DEB_DIR)
 # and flags out of it.
 CMAKE_BUILD := env -u MAKEFLAGS -u MFLAGS cmake --build
 
+# Every configure below names each of the project's options. CMake keeps
+# options in the build directory's cache, so an option a target left out
+# would be whatever the previous target there chose (after `make test`,
+# `make build` would otherwise compile with -Werror).
+# $(call configure,DIR,BUILD_TYPE,WERROR,SANITIZE,TESTS,BENCHMARKS)
+configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=$(2) -DKESSOLO_WERROR=$(3) \
+	  -DKESSOLO_SANITIZE=$(4) -DKESSOLO_TESTS=$(5) -DKESSOLO_BENCHMARKS=$(6) -DKESSOLO_FUZZ=OFF
+
 .PHONY: deps build build-tests run deb test $(TEST_RUNS) clean
 
 deps:
 	scripts/install-deps
 
-# Programs, tests and benchmarks with the warnings the compiler gives.
+# Programs, tests and benchmarks with the warnings the compiler gives, not
+# as errors.
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(call configure,$(BUILD_DIR),$(BUILD_TYPE),OFF,,ON,ON)
 	$(CMAKE_BUILD) $(BUILD_DIR) -j$(JOBS)
 
+# The same tree as `build`; only the two programs are compiled.
 run: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(call configure,$(BUILD_DIR),$(BUILD_TYPE),OFF,,ON,ON)
 	$(CMAKE_BUILD) $(BUILD_DIR) -j$(JOBS) --target kessolo kessolo-plain
 	./$(BUILD_DIR)/kessolo
 
@@ -62,8 +73,7 @@ test: $(TEST_RUNS)
 
 # The same tree as `build`, with warnings as errors.
 build-tests: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	  -DKESSOLO_WERROR=ON -DKESSOLO_TESTS=ON -DKESSOLO_BENCHMARKS=ON
+	$(call configure,$(BUILD_DIR),$(BUILD_TYPE),ON,,ON,ON)
 	$(CMAKE_BUILD) $(BUILD_DIR) -j$(JOBS)
 
 # $(call expect_compat,BUILD_DIR,WHAT): stops unless the probe binary of
@@ -96,9 +106,7 @@ test-classic: build-tests
 # The tests built with AddressSanitizer and UndefinedBehaviorSanitizer, run
 # against sdl12-compat. Benchmarks are left out: they measure nothing there.
 test-asan: deps
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug \
-	  -DKESSOLO_SANITIZE=address,undefined -DKESSOLO_WERROR=ON \
-	  -DKESSOLO_TESTS=ON -DKESSOLO_BENCHMARKS=OFF
+	$(call configure,$(ASAN_DIR),Debug,ON,address$(comma)undefined,ON,OFF)
 	$(CMAKE_BUILD) $(ASAN_DIR) -j$(JOBS)
 	$(call expect_compat,$(ASAN_DIR),tests with AddressSanitizer and UndefinedBehaviorSanitizer)
 	@echo "   ASAN_OPTIONS=$(ASAN_OPTIONS) UBSAN_OPTIONS=$(UBSAN_OPTIONS) LSAN_OPTIONS=$(LSAN_OPTIONS)"
@@ -141,9 +149,7 @@ TSAN_OPTIONS := print_suppressions=0:halt_on_error=1:second_deadlock_stack=1:exi
 NO_ASLR := setarch $(shell uname -m) -R
 
 test-tsan: deps
-	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKESSOLO_SANITIZE=thread -DKESSOLO_WERROR=ON \
-	  -DKESSOLO_TESTS=ON -DKESSOLO_BENCHMARKS=OFF
+	$(call configure,$(TSAN_DIR),RelWithDebInfo,ON,thread,ON,OFF)
 	$(NO_ASLR) $(CMAKE_BUILD) $(TSAN_DIR) -j$(JOBS)
 	$(call expect_compat,$(TSAN_DIR),tests with ThreadSanitizer)
 	@echo "   TSAN_OPTIONS=$(TSAN_OPTIONS)"
@@ -166,8 +172,7 @@ test-tsan: deps
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
 deb: deps
-	cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=Release \
-	  -DKESSOLO_TESTS=OFF -DKESSOLO_BENCHMARKS=OFF \
+	$(call configure,$(DEB_DIR),Release,OFF,,OFF,OFF) \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
 	$(CMAKE_BUILD) $(DEB_DIR) -j$(JOBS)

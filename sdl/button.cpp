@@ -3,14 +3,8 @@
 Button::Button(int e) : BT_TextOnly(false) { BV_evUserCode = e; }
 
 void Button::set(std::string text, int x, int y, int w, int h, std::string form) {
-    BV_StartX = *BV_StartXDad + x;
-    BV_StartY = *BV_StartYDad + y;
-    BV_minx = BV_StartX;
-    BV_miny = BV_StartY;
-    BV_maxx = BV_StartX + w;
-    BV_maxy = BV_StartY + h;
-    BT_Text.BV_StartXDad = &BV_StartX;
-    BT_Text.BV_StartYDad = &BV_StartY;
+    placeBox(x, y, w, h);
+    adopt(BT_Text);
     BT_Text.set(text, 0, 3, 1, form);
     BV_Text = std::move(text);
     BT_TextOnly = form.find('n') != std::string::npos;

@@ -8,8 +8,7 @@ Edit::Edit(int)
 void Edit::set(std::string text, int x, int y, int h) {
     ED_SA = h;
     BV_Text = std::move(text);
-    BV_StartX = *BV_StartXDad + x;
-    BV_StartY = *BV_StartYDad + y;
+    placeAt(x, y);
     ED_CurserX = BV_StartX - 1;
     ED_CurserY = BV_StartY - 1;
     ED_size = static_cast<int>(BV_Text.size());
@@ -22,8 +21,7 @@ void Edit::paint(int r, int g, int b) {
     BV_Rhg = r;
     BV_Ghg = g;
     BV_Bhg = b;
-    ED_Text.BV_StartXDad = &BV_StartX;
-    ED_Text.BV_StartYDad = &BV_StartY;
+    adopt(ED_Text);
     ED_Text.set(BV_Text, 0, 0, ED_SA, "");
     ED_Text.paint(1, -1, -1, -1);
     BV_minx = BV_StartX;

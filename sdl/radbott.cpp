@@ -16,13 +16,16 @@ void growBy(BasicView& v, const BasicView& part) {
 
 // ---------------------------------------------------------------- RadBottKnopf
 
-RadBottKnopf::RadBottKnopf(std::string tex) : RK_B(0), RK_H(0), RK_SH(0) { BV_Text = std::move(tex); }
+RadBottKnopf::RadBottKnopf(std::string tex) : RK_B(0), RK_H(0), RK_SH(0) {
+    BV_Text = std::move(tex);
+    // The label is set anew, marker first, before every paint.
+    Knopf.TX_SetEveryPaint = true;
+}
 
 void RadBottKnopf::set(int x, int y, int B, int h, int sh) {
     BV_StartX = x;
     BV_StartY = y;
-    Knopf.BV_StartXDad = &BV_StartX;
-    Knopf.BV_StartYDad = &BV_StartY;
+    adopt(Knopf);
     RK_B = B;
     RK_H = h;
     RK_SH = sh;
@@ -59,8 +62,7 @@ RadBottGrup::RadBottGrup(int e)
 
 void RadBottGrup::set(std::string s, int px, int py, int welcher, int h, short Zeilenumbruch,
                       long ZeilUmbrOffset) {
-    BV_StartX = *BV_StartXDad + px;
-    BV_StartY = *BV_StartYDad + py;
+    placeAt(px, py);
     BV_Text = std::move(s);
     RB_welch = static_cast<unsigned int>(welcher);
     RB_fak = h;
@@ -80,8 +82,8 @@ void RadBottGrup::paint() {
     RB_posy = BV_StartY;
 
     Text title;
-    title.BV_StartXDad = &BV_StartX;
-    title.BV_StartYDad = &BV_StartY;
+    title.TX_SetEveryPaint = true;
+    adopt(title);
     title.set(BV_Text, 0, 0, RB_fak, "u");
     title.paint(1, -1, -1, -1);
     growBy(*this, title);

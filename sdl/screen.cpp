@@ -18,42 +18,8 @@ Box::Box() : BX_BoxStile(0) {}
 
 Box::~Box() = default;
 
-namespace {
-template <class Child>
-void bindTo(Box& parent, Child* c) {
-    c->BV_StartXDad = &parent.BV_StartX;
-    c->BV_StartYDad = &parent.BV_StartY;
-}
-}  // namespace
-
-void Box::add(Text* c) {
-    bindTo(*this, c);
-    BX_ArrayTX.push_back(c);
-}
-void Box::add(Box* c) {
-    bindTo(*this, c);
-    BX_ArrayBX.push_back(c);
-}
-void Box::add(RadBottGrup* c) {
-    bindTo(*this, c);
-    BX_ArrayRB.push_back(c);
-}
-void Box::add(Edit* c) {
-    bindTo(*this, c);
-    BX_ArrayED.push_back(c);
-}
-void Box::add(Button* c) {
-    bindTo(*this, c);
-    BX_ArrayBT.push_back(c);
-}
-
 void Box::set(const int x, const int y, const int w, const int h, const int r) {
-    BV_StartX = *BV_StartXDad + x;
-    BV_StartY = *BV_StartYDad + y;
-    BV_minx = BV_StartX;
-    BV_miny = BV_StartY;
-    BV_maxx = BV_minx + w;
-    BV_maxy = BV_miny + h;
+    placeBox(x, y, w, h);
     setRect(BV_minx, BV_miny, BV_maxx - BV_minx, BV_maxy - BV_miny);
     BX_BoxStile = r;
 }

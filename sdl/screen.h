@@ -3,6 +3,7 @@
 #define KESSOLO_SCREEN_H
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "view.h"
@@ -24,11 +25,10 @@ public:
     Box();
     ~Box() override;
 
-    void add(Text* c);
-    void add(Box* c);
-    void add(RadBottGrup* c);
-    void add(Edit* c);
-    void add(Button* c);
+    // Adopts the element and lists it with the others of its kind, in the
+    // order added: add(&text), add(&box), add(&group), ...
+    template <class Child>
+    void add(Child* c);
 
     void set(const int x, const int y, const int w, const int h, const int r);
     void setColor(int r, int g, int b);
@@ -39,6 +39,23 @@ public:
     bool IsItemAktiv(const char c) override;
     void AllesDeaktivieren();
 };
+
+template <class Child>
+void Box::add(Child* c) {
+    adopt(*c);
+    if constexpr (std::is_base_of_v<Text, Child>)
+        BX_ArrayTX.push_back(c);
+    else if constexpr (std::is_base_of_v<Box, Child>)
+        BX_ArrayBX.push_back(c);
+    else if constexpr (std::is_base_of_v<RadBottGrup, Child>)
+        BX_ArrayRB.push_back(c);
+    else if constexpr (std::is_base_of_v<Edit, Child>)
+        BX_ArrayED.push_back(c);
+    else if constexpr (std::is_base_of_v<Button, Child>)
+        BX_ArrayBT.push_back(c);
+    else
+        static_assert(sizeof(Child) == 0, "a Box holds Text, Box, RadBottGrup, Edit and Button");
+}
 
 // The text cursor: a red vertical line that blinks at one place.
 extern int CursX, CursY;               // where it is shown (top end)

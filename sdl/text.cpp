@@ -16,7 +16,8 @@ Text::Text()
       TX_fak(0),
       TX_CursPos(0),
       TX_CursPosX(0),
-      TX_90(false) {
+      TX_90(false),
+      TX_SetEveryPaint(false) {
     setRect(0, 0, 1, 1);
 }
 
@@ -24,8 +25,7 @@ void Text::set(std::string tex, int px, int py, int h, std::string f) {
     BV_Text = isKessolo() ? getLanText(std::move(tex)) : std::move(tex);
     TX_Form = std::move(f);
     TX_fak = h;
-    BV_StartX = px + *BV_StartXDad;
-    BV_StartY = py + *BV_StartYDad;
+    placeAt(px, py);
     TX_Rmerk = BV_R3;
     TX_Gmerk = BV_G3;
     TX_Bmerk = BV_B3;
@@ -83,7 +83,7 @@ void Text::zeichne() {
                 // A new line starts at the text's start, one line height on.
                 // Turned text keeps its lines apart the same way, to the right.
                 TX_posx = TX_90 ? BV_StartY : BV_StartX;
-                TX_posy = TX_posy + lineHeight();
+                TX_posy = TX_posy + (TX_SetEveryPaint ? TX_SH : lineHeight());
                 TX_posXalt = TX_posx;
                 TX_posYalt = TX_posy;
                 break;

@@ -21,6 +21,12 @@ public:
     unsigned int TX_CursPos;   // byte whose pen x paint reports
     unsigned int TX_CursPosX;  // pen x recorded at that byte
     bool TX_90;                // drawn turned by a quarter
+    // How far a line feed steps. A text set once and painted many times
+    // (false, the default) steps by the font's height on every paint, so
+    // that each paint draws it alike. A text its widget sets anew before
+    // every paint (true) steps by the height of the glyph drawn last, which
+    // set makes 0: a line feed before its first glyph leaves it in place.
+    bool TX_SetEveryPaint;
 
     Text();
 

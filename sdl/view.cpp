@@ -69,6 +69,24 @@ BasicView::~BasicView() = default;
 
 bool BasicView::IsItemAktiv(const char) { return BV_IsAktiv; }
 
+void BasicView::adopt(BasicView& child) {
+    child.BV_StartXDad = &BV_StartX;
+    child.BV_StartYDad = &BV_StartY;
+}
+
+void BasicView::placeAt(int x, int y) {
+    BV_StartX = *BV_StartXDad + x;
+    BV_StartY = *BV_StartYDad + y;
+}
+
+void BasicView::placeBox(int x, int y, int w, int h) {
+    placeAt(x, y);
+    BV_minx = BV_StartX;
+    BV_miny = BV_StartY;
+    BV_maxx = BV_StartX + w;
+    BV_maxy = BV_StartY + h;
+}
+
 void BasicView::setRect(int x, int y, int w, int h) {
     BV_rect.x = cut16(x);
     BV_rect.y = cut16(y);

@@ -48,6 +48,9 @@ public:
 
     virtual bool IsItemAktiv(const char c);
 
+    // Makes `child` place itself relative to this element's origin.
+    void adopt(BasicView& child);
+
     void setMinMax(long x, long y);
     bool isIn(long x, long y) const;
     void Kasten(int Offset);
@@ -62,6 +65,11 @@ public:
     static std::string getLanText(std::string text);
 
 protected:
+    // Puts the element's origin (x, y) from its parent's origin.
+    void placeAt(int x, int y);
+    // placeAt(x, y), and the bounding box from there w pixels right and h
+    // pixels down (both edges inside).
+    void placeBox(int x, int y, int w, int h);
     // Sets BV_rect from a rectangle, each value cut to 16 bits.
     void setRect(int x, int y, int w, int h);
     // Fills BV_rect on BV_screen with the background colour.

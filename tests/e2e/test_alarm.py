@@ -74,14 +74,14 @@ class AlarmTest(unittest.TestCase):
 
             self.wait_all_red(s)
 
-            t_exit, rc = s.watcher.wait_exit(5 * xs.SLOWDOWN)
+            t_exit, rc = s.watcher.wait_exit(5)
             self.assertEqual(rc, 0, s.output_summary())
             self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN,
                                    msg="exit %.3f s after the alarm" % (t_exit - t_alarm))
 
     def wait_all_red(self, s):
         """Every pixel of the window (250, 0, 0), soon after the alarm caption."""
-        deadline = time.monotonic() + 1.5
+        deadline = time.monotonic() + xs.scaled(1.5)
         while True:
             picture = s.capture()
             colours = picture.colours()

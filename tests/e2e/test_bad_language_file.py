@@ -35,8 +35,10 @@ TRANSLATED_ALARM = "Tea ready"
 MB = 1024 * 1024
 
 # The user that runs the program when the test itself runs as root, for
-# whom a mode of 000 does not stop reading.
-UNPRIVILEGED = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"]
+# whom a mode of 000 does not stop reading. The kernel forgets the harness's
+# parent-death signal when the user changes, so setpriv asks for it again.
+UNPRIVILEGED = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                "--pdeathsig=KILL", "--"]
 
 
 def as_directory(path):
@@ -98,7 +100,7 @@ CASES = {
 
 # Caption 0 comes once the file has been read, which for the large files
 # takes a moment, more so beside other tests.
-FIRST_CAPTION_WITHIN = 15 * xs.SLOWDOWN
+FIRST_CAPTION_WITHIN = 15
 # How far caption 1 and the alarm may stray from their second.
 TOLERANCE = 0.2
 ALARM_TOLERANCE = 0.3
@@ -175,7 +177,7 @@ class BadLanguageFileTest(unittest.TestCase):
         self.assertNotIn(None, counts, "captions %r" % captions)
         self.assertEqual([n for n, _ in counts], list(range(30)), "captions %r" % captions)
         s.wait_uniform(RED, 1.5, name="alarm-%s" % self.case)
-        t_exit, rc = s.watcher.wait_exit(5 * xs.SLOWDOWN)
+        t_exit, rc = s.watcher.wait_exit(5)
         self.assertEqual(rc, 0, s.output_summary())
         self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN,
                                msg="exit %.3f s after the alarm" % (t_exit - t_alarm))

@@ -30,8 +30,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import x11session as xs  # noqa: E402
 
 RED = (250, 0, 0)
-# The close must end the program within this time.
-PROMPT = 1.0 * xs.SLOWDOWN
+# The close must end the program within this time (of a plain build).
+PROMPT = 1.0
 # Where the program puts the pointer right after its window is set up.
 WARP_POINT = (111, 55)
 # Reading this much random data takes a tenth of a second or so: the
@@ -104,7 +104,7 @@ class CloseTest(unittest.TestCase):
         classic SDL 1.2 (a bare SDL program loses it too), so that is the
         earliest moment a close is sure to reach the program."""
         window = s.window(timeout)
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + xs.scaled(timeout)
         while True:
             origin = s.conn.window_origin(window)
             if origin is not None:
@@ -125,7 +125,7 @@ class CloseTest(unittest.TestCase):
 
     def close_and_check(self, s):
         """Closes the window; the program must end with status 0 within
-        PROMPT seconds and have written nothing to standard error. Returns
+        PROMPT seconds (stretched by SLOWDOWN) and have written nothing to standard error. Returns
         the time of the exit."""
         t_close = time.monotonic()
         s.close_window()
@@ -133,9 +133,9 @@ class CloseTest(unittest.TestCase):
             t_exit, rc = s.watcher.wait_exit(PROMPT + 2)
         except AssertionError:
             self.fail("%s still running %.1f s after the close; captions %r"
-                      % (s.program, PROMPT + 2, s.watcher.caption_list()))
+                      % (s.program, xs.scaled(PROMPT + 2), s.watcher.caption_list()))
         self.assertEqual(rc, 0, "exit status (negative: signal)\n" + s.output_summary())
-        self.assertLess(t_exit - t_close, PROMPT,
+        self.assertLess(t_exit - t_close, xs.scaled(PROMPT),
                         "exit %.3f s after the close" % (t_exit - t_close))
         self.assertEqual(xs.own_stderr_lines(s.stderr()), [], "standard error")
         return t_exit

@@ -41,12 +41,13 @@ class NoDisplayTest(unittest.TestCase):
         try:
             out = subprocess.run([xs.program_path(program)], env=env,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, timeout=2)
+                                 stderr=subprocess.PIPE, timeout=xs.scaled(2))
         except subprocess.TimeoutExpired:
-            self.fail("%s still running 2 s after start without a display" % program)
+            self.fail("%s still running %.0f s after start without a display"
+                      % (program, xs.scaled(2)))
         elapsed = time.monotonic() - start
         self.assertEqual(out.returncode, 0)
-        self.assertLess(elapsed, 1.0)
+        self.assertLess(elapsed, xs.scaled(1.0))
         lines = out.stdout.decode(errors="replace").splitlines()
         reported = [line for line in lines if line.startswith(MESSAGES)]
         self.assertEqual(len(reported), 1, "stdout: %r" % lines)

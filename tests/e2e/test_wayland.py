@@ -105,13 +105,14 @@ class WaylandTest(unittest.TestCase):
                 preexec_fn=xs._die_with_parent)
         self.addCleanup(self.stop, self.weston)
         socket = os.path.join(self.runtime_dir, SOCKET)
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + xs.scaled(15)
         while not os.path.exists(socket):
             if self.weston.poll() is not None:
                 self.fail("weston ended with %s before opening %s\n%s"
                           % (self.weston.returncode, socket, self.log_tail()))
             if time.monotonic() > deadline:
-                self.fail("weston opened no socket within 15 s\n" + self.log_tail())
+                self.fail("weston opened no socket within %.0f s\n%s"
+                          % (xs.scaled(15), self.log_tail()))
             time.sleep(0.02)
 
     def log_tail(self):
@@ -143,10 +144,7 @@ class WaylandTest(unittest.TestCase):
         finally:
             conn.close()
         self.assertIsNotNone(window, "no %dx%d weston output window" % OUTPUT_SIZE)
-        out = subprocess.run(["xwd", "-silent", "-id", str(window), "-display", self.xvfb.display],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
-        self.assertEqual(out.returncode, 0, out.stderr.decode(errors="replace"))
-        return xs.parse_xwd(out.stdout)
+        return xs.capture_window(window, dict(os.environ, DISPLAY=self.xvfb.display))
 
     def test_window_under_wayland(self):
         env = dict(os.environ, WAYLAND_DISPLAY=SOCKET, SDL_VIDEODRIVER="wayland",
@@ -167,7 +165,7 @@ class WaylandTest(unittest.TestCase):
                                     preexec_fn=xs._die_with_parent)
         self.addCleanup(self.stop, proc)
 
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + xs.scaled(10)
         while b"Box::paint()\n" not in self.read("stdout"):
             if proc.poll() is not None or time.monotonic() > deadline:
                 self.fail("no first paint (exit status %s)\nstdout: %r\nstderr: %r"
@@ -177,7 +175,7 @@ class WaylandTest(unittest.TestCase):
         self.assertEqual([l for l in lines if l.startswith(SETUP_MESSAGES)], [], "stdout")
 
         expected = xs.expected_picture("kessolo")
-        deadline = time.monotonic() + 5
+        deadline = time.monotonic() + xs.scaled(5)
         while True:
             shown = self.capture_output()
             where = find_picture(shown, expected)
@@ -199,9 +197,9 @@ class WaylandTest(unittest.TestCase):
 
         proc.send_signal(signal.SIGTERM)
         try:
-            rc = proc.wait(2)
+            rc = proc.wait(xs.scaled(2))
         except subprocess.TimeoutExpired:
-            self.fail("kessolo still running 2 s after SIGTERM")
+            self.fail("kessolo still running %.0f s after SIGTERM" % xs.scaled(2))
         self.assertEqual(rc, 0, "exit status after SIGTERM")
         self.assertEqual(xs.own_stderr_lines(self.read("stderr")), [], "standard error")
         self.passed = True

@@ -36,7 +36,7 @@ class WindowTest(unittest.TestCase):
             sent = time.monotonic()
             exit_time, rc = s.watcher.wait_exit(2)
             self.assertEqual(rc, 0, s.output_summary())
-            self.assertLess(exit_time - sent, 2.0)
+            self.assertLess(exit_time - sent, xs.scaled(2.0))
             lines = s.stdout().decode(errors="replace").splitlines()
             if self.program == "plain":
                 self.assertTrue(lines, "no output at all")

@@ -1,0 +1,81 @@
+"""Pictures: RGB pixels row by row, read from PPM, written as PPM or PNG."""
+
+import re
+import struct
+import zlib
+
+
+class Picture:
+    """An RGB picture: width, height and 3 bytes per pixel, row by row."""
+
+    def __init__(self, width, height, rgb):
+        assert len(rgb) == width * height * 3
+        self.width, self.height, self.rgb = width, height, bytes(rgb)
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def ppm(self):
+        return b"P6\n%d %d\n255\n" % (self.width, self.height) + self.rgb
+
+    def save(self, path):
+        with open(path, "wb") as f:
+            f.write(self.ppm())
+
+    def save_png(self, path, scale=1):
+        with open(path, "wb") as f:
+            f.write(png_bytes(self, scale))
+
+    def differences(self, other, limit=12):
+        """Up to `limit` (x, y, self's pixel, other's pixel) where they differ,
+        and the number of differing pixels."""
+        diffs, count = [], 0
+        for y in range(self.height):
+            for x in range(self.width):
+                i = (y * self.width + x) * 3
+                if self.rgb[i:i + 3] != other.rgb[i:i + 3]:
+                    count += 1
+                    if len(diffs) < limit:
+                        diffs.append((x, y, self.pixel(x, y), other.pixel(x, y)))
+        return diffs, count
+
+    def colours(self):
+        return {self.rgb[i:i + 3] for i in range(0, len(self.rgb), 3)}
+
+    def region_colours(self, x0, y0, x1, y1):
+        """The colours found in columns x0..x1 and rows y0..y1 (inclusive)."""
+        found = set()
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                found.add(self.pixel(x, y))
+        return found
+
+
+def parse_ppm(data):
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    if not m:
+        raise ValueError("not a binary PPM with maxval 255")
+    width, height = int(m.group(1)), int(m.group(2))
+    return Picture(width, height, data[m.end():m.end() + width * height * 3])
+
+
+def _png_chunk(kind, body):
+    return (struct.pack(">I", len(body)) + kind + body
+            + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+
+def png_bytes(picture, scale=1):
+    """An 8-bit RGB PNG of the picture, every pixel repeated `scale` times in
+    both directions (so that a bitmap font stays crisp)."""
+    raw = bytearray()
+    row_bytes = picture.width * 3
+    for y in range(picture.height):
+        row = picture.rgb[y * row_bytes:(y + 1) * row_bytes]
+        line = bytearray(b"\0")  # filter type none
+        for x in range(0, row_bytes, 3):
+            line += row[x:x + 3] * scale
+        raw += bytes(line) * scale
+    header = struct.pack(">IIBBBBB", picture.width * scale, picture.height * scale, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + _png_chunk(b"IHDR", header)
+            + _png_chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + _png_chunk(b"IEND", b""))

@@ -1,0 +1,240 @@
+"""Session: one program in a private X server (optionally with a window
+manager), its window, caption and exit watched, its pixels read back, and
+clicks, keys and a close request sent to it.
+
+Every `timeout` a Session or its Watcher takes is in seconds of a plain
+build; the harness stretches it by SLOWDOWN."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from . import children, xwd
+from .layout import WINDOW_SIZE
+from .slowdown import scaled
+from .testrun import program_path
+from .watcher import Watcher
+from .wm import WindowManager
+from .xlib import XConnection
+from .xserver import Xvfb
+
+# Lines that libraries below the program write to standard error, each
+# seen in these tests. The programs themselves never write there, so every
+# other line is a fault of ours.
+LIBRARY_STDERR = [
+    # libdecor (SDL2 on Wayland) finds no decoration plugin and draws none.
+    re.compile(r"^Couldn't open plugin directory: "),
+    re.compile(r"^No plugins found, falling back on no decorations$"),
+]
+
+
+def own_stderr_lines(data):
+    """The lines of a program's standard error that no known library wrote."""
+    lines = data.decode(errors="replace").splitlines()
+    return [line for line in lines if not any(p.search(line) for p in LIBRARY_STDERR)]
+
+
+class Session:
+    """One program in a private X server. Use as a context manager."""
+
+    def __init__(self, program, cwd=None, command_prefix=(), window_manager=False,
+                 executable=None, screen_size=(800, 600)):
+        """program: "kessolo" or "plain". cwd: the directory it runs in (a new
+        empty one by default). command_prefix: words put before the program
+        on its command line (for example a tool that runs it as another
+        user). window_manager: run openbox on the server before the program
+        starts. executable: the program's file, when not the one the test's
+        command line names. screen_size: the X server's screen."""
+        self.program = program
+        self.executable = executable or program_path(program)
+        self.command_prefix = list(command_prefix)
+        self.size = WINDOW_SIZE[program]
+        self.tmp = tempfile.mkdtemp(prefix="kessolo-e2e-")
+        self.cwd = cwd or os.path.join(self.tmp, "cwd")
+        os.makedirs(self.cwd, exist_ok=True)
+        self.xvfb = Xvfb(self.tmp, screen_size)
+        self.wm = None
+        if window_manager:
+            try:
+                self.wm = WindowManager(self.xvfb.display, self.tmp)
+            except BaseException:
+                self.xvfb.stop()
+                raise
+        self.conn = None
+        self.proc = None
+        self.watcher = None
+        self._window = None
+        self.env = dict(os.environ)
+        self.env["DISPLAY"] = self.xvfb.display
+        # The X server is what these tests are about, whatever the caller set.
+        self.env["SDL_VIDEODRIVER"] = "x11"
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.pop("XAUTHORITY", None)
+        self.failed = False
+
+    def __enter__(self):
+        try:
+            self.conn = XConnection(self.xvfb.display)
+            self._out = open(os.path.join(self.tmp, "stdout"), "wb")
+            self._err = open(os.path.join(self.tmp, "stderr"), "wb")
+            self.start_time = time.monotonic()
+            # Killed outright with the test, as at the end of a session: a
+            # quit request would run an exit that nobody checks then.
+            self.proc = children.start(self.command_prefix + [self.executable],
+                                       death_signal=signal.SIGKILL, cwd=self.cwd,
+                                       env=self.env, stdout=self._out, stderr=self._err)
+            self.watcher = Watcher(self.xvfb.display, self.proc, self.size)
+            self.watcher.start()
+        except BaseException:
+            self._cleanup()
+            raise
+        return self
+
+    def __exit__(self, exc_type, exc, tb):
+        self.failed = exc_type is not None
+        self._cleanup()
+        return False
+
+    def _cleanup(self):
+        # The server goes down whatever else fails here: a leftover Xvfb
+        # would outlive the test.
+        try:
+            if self.proc and self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.wait()
+            if self.watcher:
+                self.watcher.stop()
+            if self.conn:
+                self.conn.close()
+            for f in ("_out", "_err"):
+                if hasattr(self, f):
+                    getattr(self, f).close()
+        finally:
+            if self.wm:
+                self.wm.stop()
+            self.xvfb.stop()
+        if self.failed:
+            sys.stderr.write("kept for inspection: %s\n" % self.tmp)
+        else:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # -- the program's output -------------------------------------------------
+
+    def stdout(self):
+        with open(os.path.join(self.tmp, "stdout"), "rb") as f:
+            return f.read()
+
+    def stderr(self):
+        with open(os.path.join(self.tmp, "stderr"), "rb") as f:
+            return f.read()
+
+    def output_summary(self):
+        out = self.stdout().decode(errors="replace").splitlines()
+        err = self.stderr().decode(errors="replace").splitlines()
+        return "stdout (last lines): %s\nstderr (last lines): %s" % (out[-8:], err[-8:])
+
+    # -- the window -------------------------------------------------------------
+
+    def window(self, timeout=10):
+        """The program's top-level window, waiting for it to appear (at most
+        `timeout` seconds, stretched by SLOWDOWN)."""
+        if self._window is not None and any(
+                w == self._window for w, _, _ in self.conn.toplevel_windows()):
+            return self._window
+        limit = scaled(timeout)
+        deadline = time.monotonic() + limit
+        while True:
+            w = self.conn.find_window(self.size)
+            if w:
+                self._window = w
+                return w
+            if self.proc.poll() is not None:
+                raise AssertionError("%s exited with %s before showing a %dx%d window\n%s"
+                                     % (self.program, self.proc.returncode, *self.size,
+                                        self.output_summary()))
+            if time.monotonic() > deadline:
+                raise AssertionError("no %dx%d window within %.1f s; windows: %s\n%s"
+                                     % (*self.size, limit, self.conn.toplevel_windows(),
+                                        self.output_summary()))
+            time.sleep(0.01)
+
+    def capture(self):
+        """The window's pixels, read back from the server."""
+        try:
+            return xwd.capture(self.window(), self.env)
+        except RuntimeError as e:
+            raise AssertionError(str(e)) from None
+
+    def _capture_until(self, ok, timeout):
+        """Captures until ok(picture) holds or `timeout` seconds, stretched
+        by SLOWDOWN, have passed; returns whether it held and the last
+        picture."""
+        deadline = time.monotonic() + scaled(timeout)
+        while True:
+            got = self.capture()
+            if ok(got):
+                return True, got
+            if time.monotonic() > deadline:
+                return False, got
+            time.sleep(0.05)
+
+    @staticmethod
+    def _keep(name, **pictures):
+        """Saves the pictures as NAME.ppm in a new directory; returns it."""
+        keep = tempfile.mkdtemp(prefix="kessolo-e2e-%s-" % name)
+        for file_name, picture in pictures.items():
+            picture.save(os.path.join(keep, file_name + ".ppm"))
+        return keep
+
+    def wait_picture(self, expected, timeout=2.0, name="picture"):
+        """Captures until the window shows `expected` (for at most `timeout`
+        seconds, stretched by SLOWDOWN); fails with the first differing
+        pixels and both pictures saved when it never does."""
+        def same_size(got):
+            return (got.width, got.height) == (expected.width, expected.height)
+
+        matched, got = self._capture_until(
+            lambda got: same_size(got) and got.rgb == expected.rgb, timeout)
+        if matched:
+            return got
+        keep = self._keep(name, actual=got, expected=expected)
+        if not same_size(got):
+            detail = "window is %dx%d, expected %dx%d" % (got.width, got.height,
+                                                          expected.width, expected.height)
+        else:
+            diffs, count = got.differences(expected)
+            detail = "%d pixels differ; first (x, y, actual, expected): %s" % (count, diffs)
+        raise AssertionError("%s of %s: %s\nsaved: %s/actual.ppm and expected.ppm"
+                             % (name, self.program, detail, keep))
+
+    def wait_uniform(self, colour, timeout, name="picture"):
+        """Captures until every pixel of the window is `colour` (r, g, b);
+        fails with the first other pixels and the picture saved if it never is."""
+        want = bytes(colour)
+        matched, got = self._capture_until(
+            lambda got: (got.width, got.height) == self.size and got.colours() == {want}, timeout)
+        if matched:
+            return got
+        keep = self._keep(name, actual=got)
+        others = [(x, y, got.pixel(x, y)) for y in range(got.height) for x in range(got.width)
+                  if got.pixel(x, y) != tuple(colour)][:12]
+        raise AssertionError("%s of %s: window %dx%d not all %s; first others %s; saved %s/actual.ppm"
+                             % (name, self.program, got.width, got.height, tuple(colour),
+                                others, keep))
+
+    def xdotool(self, *words):
+        """Runs xdotool with these words on the session's server."""
+        subprocess.run(["xdotool"] + [str(w) for w in words], env=self.env, check=True,
+                       timeout=scaled(10), stdout=subprocess.DEVNULL)
+
+    def click(self, x, y):
+        """A left click at (x, y) in window coordinates."""
+        self.xdotool("mousemove", "--window", self.window(), x, y, "click", 1)
+
+    def close_window(self):
+        self.conn.send_delete_window(self.window())

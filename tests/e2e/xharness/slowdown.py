@@ -1,0 +1,22 @@
+"""How much longer everything takes in a sanitizer build.
+
+Sanitizer builds run the programs several times slower. Every wall-clock
+limit of the harness and the tests (how long to wait for a window, a
+caption, a picture, the program's exit) is written for a plain build and
+stretched by SLOWDOWN. Tolerances on the countdown's own schedule are not:
+the countdown keeps to the wall clock in every build.
+
+The build tells the tests its factor through KESSOLO_SLOWDOWN: CTest sets it
+from the sanitizers the build uses (tests/e2e/CMakeLists.txt), which also
+stretch CTest's own time limits by it. Unset, it is 1.
+"""
+
+import os
+
+
+SLOWDOWN = float(os.environ.get("KESSOLO_SLOWDOWN") or 1)
+
+
+def scaled(seconds):
+    """A limit of `seconds` in a plain build, in this build."""
+    return seconds * SLOWDOWN

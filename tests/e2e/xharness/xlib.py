@@ -1,0 +1,265 @@
+"""libX11 through ctypes: the few calls the harness makes, and XConnection,
+one client connection with the questions the tests ask of the server (the
+top-level windows, a window's caption and position, the pointer) and the
+close request a window manager sends."""
+
+import ctypes
+import ctypes.util
+import threading
+
+libx11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+
+c_ulong_p = ctypes.POINTER(ctypes.c_ulong)
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [
+        ("x", ctypes.c_int), ("y", ctypes.c_int),
+        ("width", ctypes.c_int), ("height", ctypes.c_int),
+        ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+        ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong),
+        ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+        ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+        ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+        ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+        ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int),
+        ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
+        ("do_not_propagate_mask", ctypes.c_long),
+        ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p),
+    ]
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+        ("format", ctypes.c_int), ("l", ctypes.c_long * 5),
+    ]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+class XErrorEvent(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int), ("display", ctypes.c_void_p),
+        ("resourceid", ctypes.c_ulong), ("serial", ctypes.c_ulong),
+        ("error_code", ctypes.c_ubyte), ("request_code", ctypes.c_ubyte),
+        ("minor_code", ctypes.c_ubyte),
+    ]
+
+
+libx11.XInitThreads.restype = ctypes.c_int
+libx11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+libx11.XOpenDisplay.restype = ctypes.c_void_p
+libx11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+libx11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+libx11.XDefaultRootWindow.restype = ctypes.c_ulong
+libx11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+libx11.XInternAtom.restype = ctypes.c_ulong
+libx11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, c_ulong_p, c_ulong_p,
+                            ctypes.POINTER(c_ulong_p), ctypes.POINTER(ctypes.c_uint)]
+libx11.XQueryTree.restype = ctypes.c_int
+libx11.XFree.argtypes = [ctypes.c_void_p]
+libx11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                      ctypes.POINTER(XWindowAttributes)]
+libx11.XGetWindowAttributes.restype = ctypes.c_int
+libx11.XGetWindowProperty.argtypes = [
+    ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+    ctypes.c_int, ctypes.c_ulong, c_ulong_p, ctypes.POINTER(ctypes.c_int), c_ulong_p,
+    c_ulong_p, ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
+libx11.XGetWindowProperty.restype = ctypes.c_int
+libx11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                            ctypes.POINTER(XEvent)]
+libx11.XSendEvent.restype = ctypes.c_int
+libx11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+libx11.XFlush.argtypes = [ctypes.c_void_p]
+libx11.XTranslateCoordinates.argtypes = [
+    ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), c_ulong_p]
+libx11.XTranslateCoordinates.restype = ctypes.c_int
+libx11.XQueryPointer.argtypes = [
+    ctypes.c_void_p, ctypes.c_ulong, c_ulong_p, c_ulong_p, ctypes.POINTER(ctypes.c_int),
+    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+    ctypes.POINTER(ctypes.c_uint)]
+libx11.XQueryPointer.restype = ctypes.c_int
+
+_ERROR_HANDLER_TYPE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(XErrorEvent))
+libx11.XSetErrorHandler.argtypes = [_ERROR_HANDLER_TYPE]
+libx11.XSetErrorHandler.restype = ctypes.c_void_p
+
+# Two threads talk to the server (the caption watcher and the test itself),
+# each on its own connection.
+libx11.XInitThreads()
+
+# Xlib's default handler ends the process on any error; a window that goes
+# away while it is looked at (the program exiting) is normal here, so errors
+# are counted per connection and the failing call is treated as failed.
+_x_errors = {}
+_x_errors_lock = threading.Lock()
+
+
+def _on_x_error(display, event):
+    with _x_errors_lock:
+        _x_errors[display] = _x_errors.get(display, 0) + 1
+    return 0
+
+
+_error_handler = _ERROR_HANDLER_TYPE(_on_x_error)
+libx11.XSetErrorHandler(_error_handler)
+
+IS_VIEWABLE = 2
+CLIENT_MESSAGE = 33
+
+
+class XConnection:
+    """One client connection to the X server, used from one thread."""
+
+    def __init__(self, display_name):
+        self.d = libx11.XOpenDisplay(display_name.encode())
+        if not self.d:
+            raise RuntimeError("cannot open X display %s" % display_name)
+        self.root = libx11.XDefaultRootWindow(self.d)
+        self._atoms = {}
+
+    def close(self):
+        if self.d:
+            libx11.XCloseDisplay(self.d)
+            self.d = None
+
+    def atom(self, name):
+        if name not in self._atoms:
+            self._atoms[name] = libx11.XInternAtom(self.d, name.encode(), 0)
+        return self._atoms[name]
+
+    def _errors(self):
+        with _x_errors_lock:
+            return _x_errors.get(self.d, 0)
+
+    def children(self, window):
+        """The window's children, bottom to top."""
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = c_ulong_p(), ctypes.c_uint()
+        if not libx11.XQueryTree(self.d, window, ctypes.byref(root), ctypes.byref(parent),
+                               ctypes.byref(children), ctypes.byref(count)):
+            return []
+        ids = [children[i] for i in range(count.value)]
+        if children:
+            libx11.XFree(children)
+        return ids
+
+    def _client_below(self, frame, depth=3):
+        """The window inside a window manager's frame that carries WM_STATE
+        (the client's own window), or None."""
+        for w in reversed(self.children(frame)):
+            if self.has_property(w, "WM_STATE"):
+                return w
+            if depth > 1:
+                found = self._client_below(w, depth - 1)
+                if found:
+                    return found
+        return None
+
+    def toplevel_windows(self):
+        """The viewable top-level windows, bottom to top: (window, width,
+        height). Under a window manager these are the clients' own windows
+        inside their frames; without one, the children of the root."""
+        found = []
+        for w in self.children(self.root):
+            attrs = XWindowAttributes()
+            if not (libx11.XGetWindowAttributes(self.d, w, ctypes.byref(attrs)) and
+                    attrs.map_state == IS_VIEWABLE):
+                continue
+            client = None if self.has_property(w, "WM_STATE") else self._client_below(w)
+            if client and libx11.XGetWindowAttributes(self.d, client, ctypes.byref(attrs)):
+                w = client
+            found.append((w, attrs.width, attrs.height))
+        return found
+
+    def has_property(self, window, name):
+        """True when the window has the property set (of any type)."""
+        before = self._errors()
+        actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
+        nitems, after = ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        status = libx11.XGetWindowProperty(
+            self.d, window, self.atom(name), 0, 0, 0, 0, ctypes.byref(actual_type),
+            ctypes.byref(actual_format), ctypes.byref(nitems), ctypes.byref(after),
+            ctypes.byref(data))
+        if data:
+            libx11.XFree(data)
+        return status == 0 and self._errors() == before and actual_type.value != 0
+
+    def find_window(self, size):
+        """The topmost viewable top-level window of the given size, or None."""
+        matches = [w for w, width, height in self.toplevel_windows() if (width, height) == size]
+        return matches[-1] if matches else None
+
+    def property_text(self, window, name):
+        """(ok, text): the property as text, text None when not set; ok False
+        when the window cannot be read (gone)."""
+        before = self._errors()
+        actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
+        nitems, after = ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        status = libx11.XGetWindowProperty(
+            self.d, window, self.atom(name), 0, 4096, 0, 0, ctypes.byref(actual_type),
+            ctypes.byref(actual_format), ctypes.byref(nitems), ctypes.byref(after),
+            ctypes.byref(data))
+        if status != 0 or self._errors() != before:
+            return False, None
+        try:
+            if actual_type.value == 0 or actual_format.value != 8:
+                return True, None
+            raw = bytes(data[i] for i in range(nitems.value))
+        finally:
+            if data:
+                libx11.XFree(data)
+        if actual_type.value == self.atom("UTF8_STRING"):
+            return True, raw.decode("utf-8", errors="replace")
+        return True, raw.decode("latin-1")
+
+    def caption(self, window):
+        """(ok, caption): _NET_WM_NAME (UTF-8) if set, otherwise WM_NAME."""
+        ok, text = self.property_text(window, "_NET_WM_NAME")
+        if not ok:
+            return False, None
+        if text is not None:
+            return True, text
+        return self.property_text(window, "WM_NAME")
+
+    def window_origin(self, window):
+        """The window's top-left corner in root coordinates, or None when it
+        is gone. SDL2 centres its window on the screen, classic SDL does not."""
+        before = self._errors()
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        ok = libx11.XTranslateCoordinates(self.d, window, self.root, 0, 0, ctypes.byref(x),
+                                        ctypes.byref(y), ctypes.byref(child))
+        if not ok or self._errors() != before:
+            return None
+        return x.value, y.value
+
+    def pointer_position(self):
+        """The pointer in root coordinates."""
+        root, child = ctypes.c_ulong(), ctypes.c_ulong()
+        rx, ry, wx, wy = ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        mask = ctypes.c_uint()
+        libx11.XQueryPointer(self.d, self.root, ctypes.byref(root), ctypes.byref(child),
+                           ctypes.byref(rx), ctypes.byref(ry), ctypes.byref(wx),
+                           ctypes.byref(wy), ctypes.byref(mask))
+        return rx.value, ry.value
+
+    def send_delete_window(self, window):
+        """What a window manager sends when the user closes the window."""
+        ev = XEvent()
+        ev.xclient.type = CLIENT_MESSAGE
+        ev.xclient.window = window
+        ev.xclient.message_type = self.atom("WM_PROTOCOLS")
+        ev.xclient.format = 32
+        ev.xclient.l[0] = self.atom("WM_DELETE_WINDOW")
+        ev.xclient.l[1] = 0  # CurrentTime
+        # With no event mask the event goes to the client that created the window.
+        libx11.XSendEvent(self.d, window, 0, 0, ctypes.byref(ev))
+        libx11.XSync(self.d, 0)

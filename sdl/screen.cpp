@@ -1,8 +1,8 @@
 #include "screen.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "button.h"
 #include "desktop.h"
@@ -177,6 +177,12 @@ bool onInvisibleDriver() {
     if (!SDL_VideoDriverName(name, sizeof name)) return false;
     return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
 }
+
+// One of the two set-up errors, with SDL's reason, on standard output.
+void reportSetupError(const char* what) {
+    const std::string line = std::string(what) + SDL_GetError();
+    trace(line.c_str());
+}
 }  // namespace
 
 bool Screen::init(int w, int h, int bpp, Uint32 flags) {
@@ -185,20 +191,17 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
     preferLightPresentation();
     keepPressesToTheWindow();
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
-        std::printf("Kann SDL nicht initialisieren: %s\n", SDL_GetError());
-        std::fflush(stdout);
+        reportSetupError("Kann SDL nicht initialisieren: ");
         return false;
     }
     if (onInvisibleDriver()) {
         SDL_SetError("no display found");
-        std::printf("Kann Videomodus nicht setzen:%s\n", SDL_GetError());
-        std::fflush(stdout);
+        reportSetupError("Kann Videomodus nicht setzen:");
         return false;
     }
     BV_screen = SDL_SetVideoMode(w, h, bpp, flags);
     if (!BV_screen) {
-        std::printf("Kann Videomodus nicht setzen:%s\n", SDL_GetError());
-        std::fflush(stdout);
+        reportSetupError("Kann Videomodus nicht setzen:");
         return false;
     }
     attachDesktop();

@@ -1,5 +1,9 @@
 #include "datlist.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -10,10 +14,37 @@ File::File() : FI_Stream(nullptr), FI_EOF(false) {}
 
 File::File(std::string name, char mode) : File() { Open(std::move(name), mode); }
 
+namespace {
+// Opens a regular file for reading, or nothing. Anything else in its place
+// counts as no file: a FIFO would wait for a writer, a device or socket give
+// no end. The type is checked on the open descriptor itself, which opened
+// without waiting (O_NONBLOCK), so the file cannot be swapped in between;
+// the descriptor reads blocking again, as a file should.
+FILE* openRegularFileForReading(const std::string& name) {
+    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* stream = fdopen(fd, "r");
+    if (!stream) close(fd);
+    return stream;
+}
+}  // namespace
+
 void File::Open(std::string name, char mode) {
     Close();  // a second Open must not leak the first stream
     FI_EOF = false;
     FI_Name = std::move(name);
+    if (mode == 'r') {
+        // A file is read line by line to its end: only a regular file has one.
+        FI_Stream = openRegularFileForReading(FI_Name);
+        return;
+    }
     const char m[2] = {mode, '\0'};
     FI_Stream = std::fopen(FI_Name.c_str(), m);
 }

@@ -17,13 +17,16 @@ File::File(std::string name, char mode) : File() { Open(std::move(name), mode); 
 namespace {
 // Opens a regular file for reading, or nothing. Anything else in its place
 // counts as no file: a FIFO would wait for a writer, a device or socket give
-// no end. The type is checked on the open descriptor itself, which opened
-// without waiting (O_NONBLOCK), so the file cannot be swapped in between;
-// the descriptor reads blocking again, as a file should.
+// no end. What decides is the type of the open descriptor itself, which
+// opened without waiting (O_NONBLOCK), so that nothing can be swapped in
+// between; the descriptor then reads blocking again, as a file should. The
+// look at the name first only keeps devices from being opened at all
+// (opening some has effects of its own).
 FILE* openRegularFileForReading(const std::string& name) {
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    struct stat st;
     const int flags = fcntl(fd, F_GETFL);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {

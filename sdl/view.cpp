@@ -97,8 +97,8 @@ void trace(const char* line) {
 void prepareStandardStreams() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lowest free descriptor is taken, which is this one, because the
-        // ones below it are open by now.
+        // open takes the lowest free descriptor, which is this one unless a
+        // lower one could not be reopened either.
         const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (opened >= 0 && opened != fd) {
             dup2(opened, fd);

@@ -8,9 +8,11 @@ Usage: stdout_as.py closed PROGRAM
 
 closed   standard output is closed, as after `PROGRAM >&-`.
 stalled  a pipe of one page (4096 bytes) that a helper process holds open
-         and never reads, as `PROGRAM | sleep 600`. The helper writes the
-         number of bytes waiting in the pipe to REPORT, ten times a second,
-         until the program ends.
+         and never reads, as `PROGRAM | sleep 600`. The helper writes to
+         REPORT, ten times a second until the program ends, the number of
+         bytes waiting in the pipe and whether the write end's open file
+         description, which the program shares with it as it would with
+         the shell, has been made non-blocking (0 or 1).
 leaving  a pipe whose reader takes BYTES bytes, writes them to REPORT and
          ends, as `PROGRAM | head -c BYTES`.
 """
@@ -45,11 +47,13 @@ def write_report(path, data):
     os.replace(tmp, path)
 
 
-def stalled_reader(read_end, report):
-    """Holds the pipe open without reading; reports how full it is."""
+def stalled_reader(read_end, write_end, report):
+    """Holds the pipe open without reading; reports how full it is and the
+    flags of the write end."""
     die_with_parent()
     while True:
-        write_report(report, b"%d\n" % bytes_waiting(read_end))
+        nonblocking = 1 if fcntl.fcntl(write_end, fcntl.F_GETFL) & os.O_NONBLOCK else 0
+        write_report(report, b"%d %d\n" % (bytes_waiting(read_end), nonblocking))
         if os.getppid() == 1:
             os._exit(0)
         time.sleep(0.1)
@@ -81,7 +85,7 @@ def main():
     if mode == "stalled":
         fcntl.fcntl(write_end, F_SETPIPE_SZ, PAGE)
         program = sys.argv[3:]
-        child = lambda: stalled_reader(read_end, report)  # noqa: E731
+        child = lambda: stalled_reader(read_end, write_end, report)  # noqa: E731
     elif mode == "leaving":
         count = int(sys.argv[3])
         program = sys.argv[4:]
@@ -89,7 +93,8 @@ def main():
     else:
         sys.exit("unknown mode %r" % mode)
     if os.fork() == 0:
-        os.close(write_end)
+        if mode != "stalled":
+            os.close(write_end)
         child()
     os.close(read_end)
     os.dup2(write_end, 1)

@@ -7,7 +7,8 @@ user must see then.
 - stdout_stalled: standard output a pipe of one page that nobody reads
   (`| sleep 600`), then a few hundred clicks, far more trace lines than
   the pipe takes: the count goes on, the window still takes a click,
-  closing gives status 0.
+  closing gives status 0; the pipe, shared as with a shell, stays
+  blocking.
 - stdout_leaving: standard output a reader that takes 200 bytes and leaves
   (`| head -c 200`), then clicks: the same. The reader got whole trace
   lines.
@@ -109,11 +110,15 @@ class StdoutTest(unittest.TestCase):
                 self.assertEqual([ln for ln in lines if ln not in TRACE_LINES], [], got)
 
             if xs.CONFIG.case == "stdout_stalled":
-                waiting = self.read_report()
-                self.assertIsNotNone(waiting, "the pipe's holder never reported")
+                report = self.read_report()
+                self.assertIsNotNone(report, "the pipe's holder never reported")
+                waiting, nonblocking = map(int, report.split())
                 # Something went into the pipe and stays there: standard
                 # output is the stalled pipe.
-                self.assertGreater(int(waiting), 0, "nothing was written to the pipe")
+                self.assertGreater(waiting, 0, "nothing was written to the pipe")
+                # The program must not have made the pipe non-blocking for
+                # everyone who shares it (a shell, a terminal).
+                self.assertEqual(nonblocking, 0, "the shared write end was made non-blocking")
 
             # The count goes on past the clicks: two more seconds, each shown.
             elapsed = int(after_clicks - t0)

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -136,6 +137,32 @@ TEST(DiagnosticLine, APipeWithoutReaderDropsTheLineAndRaisesNoSigpipe) {
     const bool written = writeLine(p.write, "CursLoesch()");
     sigaction(SIGPIPE, &saved, nullptr);
     EXPECT_FALSE(written);
+}
+
+TEST(DiagnosticLine, AStoppedTerminalDropsTheLineAndTakesTheNextWhenStarted) {
+    // A pseudo-terminal whose output is stopped, as by Ctrl-S.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(tcflow(terminal, TCOOFF), 0);
+    bool written = true;
+    const bool returned = returnsInTime([&] { written = writeLine(terminal, "Box::paint()"); });
+    ASSERT_TRUE(returned) << "the write waited for the terminal";
+    EXPECT_FALSE(written);
+    ASSERT_EQ(tcflow(terminal, TCOON), 0);
+    EXPECT_TRUE(writeLine(terminal, "ASD"));
+    // The terminal turns the line feed into CR LF; the dropped line never
+    // comes.
+    std::string got(64, '\0');
+    const ssize_t n = read(master, got.data(), got.size());
+    ASSERT_GT(n, 0);
+    got.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(got, "ASD\r\n");
+    close(terminal);
+    close(master);
 }
 
 TEST(DiagnosticLine, AClosedDescriptorDropsTheLine) {

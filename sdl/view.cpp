@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +48,16 @@ namespace {
 // /dev/null: descriptor 1 may belong to anything the program opened since.
 bool gNoStandardOutput = false;
 
+// True when `fd` is the terminal of a job that runs in the background while
+// the terminal is set to stop such jobs when they write (stty tostop): the
+// write would stop the whole process with SIGTTOU.
+bool backgroundWriteWouldStop(int fd) {
+    termios t;
+    if (tcgetattr(fd, &t) != 0 || !(t.c_lflag & TOSTOP)) return false;
+    const pid_t foreground = tcgetpgrp(fd);
+    return foreground != -1 && foreground != getpgrp();
+}
+
 // True when `fd` takes a write now. On a pipe this means a free buffer page,
 // so a write of up to PIPE_BUF bytes goes through in one piece without
 // waiting; a pipe without readers reports an error instead.
@@ -55,7 +66,8 @@ bool readyForWrite(int fd) {
     int r;
     do r = poll(&p, 1, 0);
     while (r < 0 && errno == EINTR);
-    return r == 1 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
+    return r == 1 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP | POLLNVAL)) &&
+           !backgroundWriteWouldStop(fd);
 }
 
 // Writes as much of the bytes as goes without waiting, in pieces of at most

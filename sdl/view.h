@@ -17,8 +17,9 @@ inline bool isKessolo() { return revision() == Revision::Kessolo; }
 
 // Writes one diagnostic line (a line feed is added) to standard output at
 // once, in one write. A line that standard output cannot take right away (a
-// pipe nobody reads, a reader that has left, a stopped terminal) is dropped:
-// the timer must not wait for its diagnostics.
+// pipe nobody reads, a reader that has left, a terminal stopped with Ctrl-S
+// or one that would stop a background job for writing) is dropped: the
+// timer must not wait for its diagnostics.
 void trace(const char* line);
 
 // The same for any descriptor: writes `text` and a line feed when that cannot

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -163,6 +164,49 @@ TEST(DiagnosticLine, AStoppedTerminalDropsTheLineAndTakesTheNextWhenStarted) {
     EXPECT_EQ(got, "ASD\r\n");
     close(terminal);
     close(master);
+}
+
+// In a session of its own whose controlling terminal, a pseudo-terminal,
+// is set to stop background jobs that write to it (stty tostop): a job in
+// the background drops its line instead of being stopped; the foreground
+// job's line goes out. Ends the process with 0 when all is so.
+void writeFromTheBackground() {
+    // setsid needs a process that leads no process group.
+    if (const pid_t inner = fork(); inner != 0) {
+        int status = 0;
+        waitpid(inner, &status, 0);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 10);
+    }
+    if (setsid() < 0) _exit(2);
+    signal(SIGTTOU, SIG_DFL);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(3);
+    const int terminal = open(ptsname(master), O_RDWR);  // becomes the controlling terminal
+    termios t;
+    if (terminal < 0 || tcgetpgrp(terminal) != getpgrp() || tcgetattr(terminal, &t) != 0) _exit(4);
+    t.c_lflag |= TOSTOP;
+    if (tcsetattr(terminal, TCSANOW, &t) != 0) _exit(5);
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);  // a job of its own, not the terminal's foreground
+        _exit(writeLineIfRoom(terminal, "Box::paint()", 12) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(job, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+        kill(job, SIGKILL);
+        waitpid(job, &status, 0);
+        _exit(6);  // the write stopped the job
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(7);  // it wrote
+    if (!writeLineIfRoom(terminal, "ASD", 3)) _exit(8);
+    char got[16] = {};
+    if (read(master, got, sizeof got) != 5 || std::memcmp(got, "ASD\r\n", 5) != 0) _exit(9);
+    _exit(0);
+}
+
+TEST(DiagnosticLineDeathTest, ABackgroundJobOnAStoppingTerminalDropsTheLineAndRunsOn) {
+    EXPECT_EXIT(writeFromTheBackground(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DiagnosticLine, AClosedDescriptorDropsTheLine) {

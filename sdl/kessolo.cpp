@@ -32,6 +32,7 @@ void Start::setZges(const std::string s) { Zges = labelToSeconds(s, Zges); }
 
 #ifndef KESSOLO_NO_MAIN
 int main(int argc, char** argv) {
+    prepareStandardStreams();
     setRevision(Revision::Plain);
     Start w(argc, const_cast<const char**>(argv));
     w.Run();

@@ -59,6 +59,7 @@ void assembleWindow(Start& w) {
 
 #ifndef KESSOLO_NO_MAIN
 int main(int, char**) {
+    prepareStandardStreams();
     setRevision(Revision::Kessolo);
     Start w;
     if (w.init(X, Y, 0, SDL_HWSURFACE | SDL_HWPALETTE)) {

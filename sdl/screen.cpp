@@ -1,8 +1,8 @@
 #include "screen.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "button.h"
 #include "desktop.h"
@@ -177,6 +177,47 @@ bool onInvisibleDriver() {
     if (!SDL_VideoDriverName(name, sizeof name)) return false;
     return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
 }
+
+// The classic SDL 1.2 library (1.2.15 and before; sdl12-compat counts on
+// from 1.2.50).
+bool isClassicSdl() {
+    const SDL_version* v = SDL_Linked_Version();
+    return v->major == 1 && v->minor == 2 && v->patch < 50;
+}
+
+// The video drivers of the classic library that show a window or the
+// framebuffer, in the order it tries them itself. It goes on to its text-art
+// drivers (aalib, caca) when none of these starts, and those take over the
+// terminal the moment they start, before the program could refuse them.
+const char* const kClassicDisplayDrivers[] = {"x11",   "dga", "nanox", "fbcon",  "directfb",
+                                              "ps2gs", "ps3", "ggi",   "svgalib"};
+
+enum class VideoStart { Started, Failed, NoDisplay };
+
+// SDL_Init of the timer and the video. A driver the user named is used as
+// named; otherwise only the drivers that show the window count.
+VideoStart startVideo() {
+    const Uint32 subsystems = SDL_INIT_TIMER | SDL_INIT_VIDEO;
+    if (std::getenv("SDL_VIDEODRIVER") || !isClassicSdl()) {
+        if (SDL_Init(subsystems) < 0) return VideoStart::Failed;
+        return onInvisibleDriver() ? VideoStart::NoDisplay : VideoStart::Started;
+    }
+    // The library reads the variable in SDL_Init only; it is taken away
+    // again, so that the environment stays as the user left it.
+    for (const char* driver : kClassicDisplayDrivers) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        const int started = SDL_Init(subsystems);
+        unsetenv("SDL_VIDEODRIVER");
+        if (started == 0) return VideoStart::Started;
+    }
+    return VideoStart::NoDisplay;
+}
+
+// One of the two set-up errors, with SDL's reason, on standard output.
+void reportSetupError(const char* what) {
+    const std::string line = std::string(what) + SDL_GetError();
+    trace(line.c_str());
+}
 }  // namespace
 
 bool Screen::init(int w, int h, int bpp, Uint32 flags) {
@@ -184,21 +225,17 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
     (void)quitRegistered;
     preferLightPresentation();
     keepPressesToTheWindow();
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0) {
-        std::printf("Kann SDL nicht initialisieren: %s\n", SDL_GetError());
-        std::fflush(stdout);
-        return false;
-    }
-    if (onInvisibleDriver()) {
-        SDL_SetError("no display found");
-        std::printf("Kann Videomodus nicht setzen:%s\n", SDL_GetError());
-        std::fflush(stdout);
-        return false;
+    switch (startVideo()) {
+        case VideoStart::Started: break;
+        case VideoStart::Failed: reportSetupError("Kann SDL nicht initialisieren: "); return false;
+        case VideoStart::NoDisplay:
+            SDL_SetError("no display found");
+            reportSetupError("Kann Videomodus nicht setzen:");
+            return false;
     }
     BV_screen = SDL_SetVideoMode(w, h, bpp, flags);
     if (!BV_screen) {
-        std::printf("Kann Videomodus nicht setzen:%s\n", SDL_GetError());
-        std::fflush(stdout);
+        reportSetupError("Kann Videomodus nicht setzen:");
         return false;
     }
     attachDesktop();

@@ -88,6 +88,11 @@ def long_line_then_translations(path):
         f.write(TRANSLATIONS)
 
 
+def fifo(path):
+    # Nobody ever writes into it: a plain open for reading would wait for ever.
+    os.mkfifo(path)
+
+
 # name: (how rur1.txt is made, title shown, alarm caption)
 CASES = {
     "directory": (as_directory, None, "Tee fertig"),
@@ -96,6 +101,7 @@ CASES = {
     "random_50mb": (random_bytes_then_translations, TRANSLATED_TITLE, TRANSLATED_ALARM),
     "crlf": (crlf, None, "Tee fertig"),
     "long_line_10mb": (long_line_then_translations, TRANSLATED_TITLE, TRANSLATED_ALARM),
+    "fifo": (fifo, None, "Tee fertig"),
 }
 
 # Caption 0 comes once the file has been read, which for the large files

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "countdown.h"
+#include "guards.h"
 #include "timer.h"
 #include "view.h"
 

@@ -1,14 +1,12 @@
 // The kessolo window: choice, info panel, language file and countdown.
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "app_fixture.h"
+#include "golden.h"
 #include "rur1.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 const char* const* const kLabels = kSteepingLabels;
@@ -24,24 +22,15 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         setRevision(Revision::Kessolo);
-        BasicView::BV_LangIsGerman = true;
-        BasicView::BV_mapLanFile.clear();
         TeeFertig = "Tee fertig";
-        dir_ = fs::temp_directory_path() / ("kessolo-app-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        previous_ = fs::current_path();
-        fs::current_path(dir_);
+        resetPresented();
     }
     void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
         AppTest::TearDown();
-        BasicView::BV_LangIsGerman = true;
-        BasicView::BV_mapLanFile.clear();
+        TeeFertig = "Tee fertig";
     }
     void writeLanguageFile(const std::string& content) {
-        std::ofstream(dir_ / "rur1.txt", std::ios::binary) << content;
+        std::ofstream(dir_.path() / "rur1.txt", std::ios::binary) << content;
     }
     // Opens the window and builds it as main does, before the timer.
     void open() {
@@ -58,8 +47,12 @@ protected:
     }
     Uint32 mapped(Uint8 r, Uint8 g, Uint8 b) { return SDL_MapRGB(BasicView::BV_screen->format, r, g, b); }
 
+    // The language table and revision come back after the test, and the
+    // window is built in a directory of its own, where rur1.txt is the
+    // test's file or none.
+    ToolkitStateGuard toolkit_;
+    WorkingDirectory dir_{"kessolo-app"};
     Start w;
-    fs::path dir_, previous_;
 };
 }  // namespace
 
@@ -243,3 +236,61 @@ TEST_F(KessoloWindow, ChoiceDuringTheRedSecondsRepaintsAndTheEndStillComes) {
     EXPECT_EQ(pixel(1, 1), mapped(222, 222, 222));  // on the grey window
     EXPECT_EXIT(tickAt(8000), ::testing::ExitedWithCode(0), "");
 }
+
+// ---------------------------------------------------------------- pictures
+
+namespace {
+// What the window shows after start-up, a language file and some clicks,
+// compared with a reviewed golden image of the whole window.
+struct PictureCase {
+    const char* id;
+    const char* golden;
+    const char* languageFile;  // rur1.txt, or none
+    std::vector<std::pair<int, int>> clicks;
+    bool alarm;  // the time is up at the first tick
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.golden; }
+
+const char* const kTitleAndAlarmInEnglish = "Ziehen in Minuten:\nSteeping minutes\nTee fertig\nTea ready\n";
+
+const PictureCase kPictures[] = {
+    {"Start", "kessolo-start", nullptr, {}, false},
+    {"HalfAMinuteChosen", "kessolo-selected-1", nullptr, {{knobX(1) + 12, knobY(1) + 4}}, false},
+    {"FiveMinutesChosen", "kessolo-selected-10", nullptr, {{knobX(10) + 12, knobY(10) + 4}}, false},
+    {"InfoPanel", "kessolo-info", nullptr, {{216, 110}}, false},
+    {"InfoPanelAndBack", "kessolo-start", nullptr, {{216, 110}, {228, 118}}, false},
+    {"KnobClickBehindTheInfoPanel",
+     "kessolo-info",
+     nullptr,
+     {{216, 110}, {knobX(1) + 12, knobY(1) + 4}},
+     false},
+    {"TranslatedTitle", "kessolo-translated-start", kTitleAndAlarmInEnglish, {}, false},
+    {"TranslatedTitleHalfAMinuteChosen",
+     "kessolo-translated-selected-1",
+     kTitleAndAlarmInEnglish,
+     {{knobX(1) + 12, knobY(1) + 4}},
+     false},
+    {"Alarm", "kessolo-alarm", nullptr, {}, true},
+};
+
+class KessoloPicture : public KessoloWindow, public ::testing::WithParamInterface<PictureCase> {};
+}  // namespace
+
+TEST_P(KessoloPicture, IsTheGoldenOne) {
+    const PictureCase& c = GetParam();
+    if (c.languageFile) writeLanguageFile(c.languageFile);
+    open();
+    for (const auto& [x, y] : c.clicks) {
+        pushMousePress(x, y);
+        pumpEvents(w);
+    }
+    if (c.alarm) {
+        Zges = 0;
+        tickAt(5000);
+    }
+    EXPECT_TRUE(matchesGolden(presentedPicture(), c.golden, BasicView::BV_screen->format));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, KessoloPicture, ::testing::ValuesIn(kPictures),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.id; });

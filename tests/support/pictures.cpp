@@ -3,8 +3,13 @@
 #include <cstring>
 #include <sstream>
 
+#include "golden.h"
 #include "screen.h"
 #include "view.h"
+
+void PrintTo(const Rgb& c, std::ostream* os) {
+    *os << '(' << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ')';
+}
 
 SDL_Surface* makeSurface(int w, int h, int bytesPerPixel) {
     SDL_Surface* s = nullptr;
@@ -151,18 +156,7 @@ void Canvas::art(int x, int y, const std::vector<std::string>& rows, char c) {
            << wrong << " pixels differ:" << diff.str() << "\nsurface:" << drawn.str();
 }
 
-std::vector<std::string> recordRows(const GlyphTable& table, int size) {
-    std::vector<std::string> rows;
-    const GlyphTable record = findRecord(table, static_cast<unsigned int>(size));
-    if (record.size() < 4) return rows;
-    const unsigned int h = record[2], w = record[3];
-    for (unsigned int y = 0; y < h; ++y) {
-        std::string row;
-        for (unsigned int x = 0; x < w; ++x) row.push_back(record[4 + y * w + x] ? '#' : '.');
-        rows.push_back(row);
-    }
-    return rows;
-}
+std::vector<std::string> recordRows(const GlyphTable& table, int size) { return goldenGlyph(table, size); }
 
 const GlyphTable& glyphFor(char c) {
     static const std::map<char, std::string_view> signs = {

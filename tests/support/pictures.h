@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@ struct Rgb {
     Uint8 r, g, b;
     bool operator==(const Rgb&) const = default;
 };
+// Test messages show a colour as (r, g, b).
+void PrintTo(const Rgb& c, std::ostream* os);
 
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};
@@ -60,8 +63,8 @@ public:
     void fillRect(int x0, int y0, int x1, int y1, char c);  // inclusive corners
     void hline(int x0, int x1, int y, char c);
     void vline(int x, int y0, int y1, char c);
-    // Copies the set pixels of the glyph's record of `size` with its top-left
-    // cell at (x, y); returns the record's width.
+    // Copies the set pixels of the glyph at `size`, as the reviewed font sheet
+    // shows it, with its top-left cell at (x, y); returns the glyph's width.
     int glyph(int x, int y, const GlyphTable& table, int size, char c = '#');
     // Paints ASCII rows ('#' set, anything else left) with the top-left at (x, y).
     void art(int x, int y, const std::vector<std::string>& rows, char c = '#');
@@ -75,7 +78,8 @@ private:
     std::vector<std::string> rows_;
 };
 
-// The rows of a glyph record as '#' and '.', for comparing with a bitmap.
+// The rows of a glyph as '#' and '.', taken from the reviewed font sheet
+// (goldenGlyph in golden.h), never from the font's own tables.
 std::vector<std::string> recordRows(const GlyphTable& table, int size);
 
 // The glyph the font draws for one printable ASCII character (space,

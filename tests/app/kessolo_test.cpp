@@ -38,14 +38,10 @@ protected:
         assembleWindow(w);
         setCountdownWindow({X, Y, &TeeFertig});
     }
-    Uint32 pixel(int x, int y) {
-        SDL_Surface* s = BasicView::BV_screen;
-        Uint32 v = 0;
-        std::memcpy(&v, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
-                    s->format->BytesPerPixel);
-        return s->format->BytesPerPixel == 1 ? v & 0xFF : v;
-    }
-    Uint32 mapped(Uint8 r, Uint8 g, Uint8 b) { return SDL_MapRGB(BasicView::BV_screen->format, r, g, b); }
+    // A pixel of the display surface, and a colour as that surface shows
+    // it (the classic library's dummy display has 8 bits per pixel).
+    Rgb pixel(int x, int y) { return pixelAt(BasicView::BV_screen, x, y); }
+    Rgb shown(Rgb c) { return asShownOn(BasicView::BV_screen, c); }
 
     // The language table and revision come back after the test, and the
     // window is built in a directory of its own, where rur1.txt is the
@@ -64,11 +60,34 @@ TEST_F(KessoloWindow, EveryLabelGivesItsSeconds) {
     }
 }
 
-TEST_F(KessoloWindow, TextWithoutANumberKeepsTheTotal) {
-    for (const char* text : {"", "abc", " qz", "-", "."}) {
+TEST_F(KessoloWindow, MinutesTimesSixtyTruncatedTowardZero) {
+    struct Case {
+        const char* text;
+        int seconds;  // the total before is 180
+    };
+    const Case cases[] = {
+        // 59.94 s: truncated, not rounded to 60.
+        {"0.999", 59},
+        {"2.9999", 179},
+        {"0.01", 0},
+        {"0.016", 0},
+        {"0.017", 1},
+        // Toward zero also below it: -59.94 s gives -59, not -60.
+        {"-0.999", -59},
+        // Whatever follows the number is ignored.
+        {"1.5 min", 90},
+        {"4,5", 240},
+        // Text that does not start with a number keeps the total.
+        {"", 180},
+        {"abc", 180},
+        {" qz", 180},
+        {"-", 180},
+        {".", 180},
+    };
+    for (const Case& c : cases) {
         Zges = 180;
-        w.setZges(text);
-        EXPECT_EQ(Zges, 180) << '"' << text << '"';
+        w.setZges(c.text);
+        EXPECT_EQ(Zges, c.seconds) << '"' << c.text << '"';
     }
 }
 
@@ -109,8 +128,8 @@ TEST_F(KessoloWindow, InfoButtonSwapsPanelAndBackAndHiddenKnobsRefuseClicks) {
     EXPECT_FALSE(w.rb1.BV_paintIt);
     EXPECT_FALSE(w.bx1.BV_paintIt);
     EXPECT_TRUE(w.bt1.BV_paintIt);
-    // The frame of the box is gone from the picture.
-    EXPECT_EQ(pixel(5, 5), mapped(222, 222, 222));
+    // The box is gone from the picture, the panel is there.
+    EXPECT_TRUE(matchesGolden(presentedPicture(), "kessolo-info", BasicView::BV_screen->format));
 
     // Where "0.5" was, nothing can be chosen now.
     pushMousePress(knobX(1) + 12, knobY(1) + 4);
@@ -125,7 +144,7 @@ TEST_F(KessoloWindow, InfoButtonSwapsPanelAndBackAndHiddenKnobsRefuseClicks) {
     EXPECT_FALSE(w.tx1.BV_paintIt);
     EXPECT_TRUE(w.rb1.BV_paintIt);
     EXPECT_TRUE(w.bx1.BV_paintIt);
-    EXPECT_EQ(pixel(5, 5), mapped(0, 0, 0));
+    EXPECT_TRUE(matchesGolden(presentedPicture(), "kessolo-start", BasicView::BV_screen->format));
 
     // Just outside the click area nothing happens.
     pushMousePress(215, 110);
@@ -232,8 +251,8 @@ TEST_F(KessoloWindow, ChoiceDuringTheRedSecondsRepaintsAndTheEndStillComes) {
     pushMousePress(knobX(9) + 12, knobY(9) + 4);  // "4.5"
     pumpEvents(w);
     EXPECT_EQ(Zges, 270);
-    EXPECT_EQ(pixel(5, 5), mapped(0, 0, 0));        // the box frame is back
-    EXPECT_EQ(pixel(1, 1), mapped(222, 222, 222));  // on the grey window
+    EXPECT_EQ(pixel(5, 5), shown(kBlack));           // the box frame is back
+    EXPECT_EQ(pixel(1, 1), shown({222, 222, 222}));  // on the grey window
     EXPECT_EXIT(tickAt(8000), ::testing::ExitedWithCode(0), "");
 }
 

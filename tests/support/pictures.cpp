@@ -74,6 +74,12 @@ Rgb pixelAt(SDL_Surface* s, int x, int y) {
     return c;
 }
 
+Rgb asShownOn(SDL_Surface* s, Rgb c) {
+    Rgb shown{};
+    SDL_GetRGB(SDL_MapRGB(s->format, c.r, c.g, c.b), s->format, &shown.r, &shown.g, &shown.b);
+    return shown;
+}
+
 Canvas::Canvas(int w, int h, char fill)
     : w_(w), h_(h), rows_(static_cast<std::size_t>(h), std::string(w, fill)) {}
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "symbole.h"
+#include "view.h"
 
 struct Rgb {
     Uint8 r, g, b;
@@ -25,6 +26,9 @@ void PrintTo(const Rgb& c, std::ostream* os);
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kRed{255, 0, 0};
+
+// Test names and messages show a revision as Kessolo or Plain.
+inline void PrintTo(Revision r, std::ostream* os) { *os << (r == Revision::Kessolo ? "Kessolo" : "Plain"); }
 
 // A software surface with 1, 2, 3 or 4 bytes per pixel. The 8-bit surface
 // gets a fixed 3-3-2 palette, so that black, white and pure red map exactly.
@@ -47,6 +51,9 @@ private:
 
 Uint32 rawPixel(SDL_Surface* s, int x, int y);
 Rgb pixelAt(SDL_Surface* s, int x, int y);
+// The colour as a pixel of the surface holds it: itself at 24 and 32 bits
+// per pixel, the nearest the format has at 8 and 16.
+Rgb asShownOn(SDL_Surface* s, Rgb c);
 
 // An expected picture: one character per pixel. Tests draw into it with their
 // own layout rules and compare it with a surface through a character-to-colour

@@ -326,6 +326,8 @@ struct RouteCase {
     std::vector<int> codes;  // click codes posted; -1 stands for the edit field's two cursor events
     bool editActive;
 };
+// Test names and messages show the case by its name.
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
 
 class BoxClickOrder : public WidgetTest, public ::testing::WithParamInterface<RouteCase> {};
 
@@ -457,6 +459,8 @@ struct HiddenCase {
     char part;  // the hidden one: g(roup), e(dit), b(utton), x (the box B)
     bool hit;
 };
+// Test names and messages show the case by its name.
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
 
 class BoxHiddenViews : public WidgetTest, public ::testing::WithParamInterface<HiddenCase> {};
 

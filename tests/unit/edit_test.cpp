@@ -183,6 +183,8 @@ struct KeyCase {
     bool redraw;
     bool drawnAsTyped = true;  // false: the font does not draw the typed byte
 };
+// Test names and messages show the case by its name.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class EditKeys : public EditTest, public ::testing::WithParamInterface<KeyCase> {};
 

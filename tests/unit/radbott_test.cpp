@@ -107,6 +107,8 @@ struct LayoutCase {
     Revision revision;
     int size;
 };
+// Test names and messages show the case by its name.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class RadBottLayout : public RadBottTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -198,6 +200,8 @@ struct ClickCase {
     bool taken;
     int choiceAfter;
 };
+// Test names and messages show the case by its name.
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 
 class RadBottClick : public RadBottTest, public ::testing::WithParamInterface<ClickCase> {};
 

@@ -92,28 +92,37 @@ F next(const char* name) {
 }  // namespace
 
 // These definitions take the place of SDL's for everything linked into a
-// test binary; each passes the call on to SDL after the copy.
+// test binary; each passes the call on to SDL after the copy. SDL's own
+// SDL_Flip and SDL_UpdateRect may call these again; only the outermost call
+// counts.
+static thread_local int gInside = 0;
+
 extern "C" int SDL_Flip(SDL_Surface* s) {
     static const auto real = next<int (*)(SDL_Surface*)>("SDL_Flip");
-    if (s) present(s, 0, 0, s->w, s->h);
-    return real(s);
+    if (gInside++ == 0 && s) present(s, 0, 0, s->w, s->h);
+    const int result = real(s);
+    --gInside;
+    return result;
 }
 
 extern "C" void SDL_UpdateRect(SDL_Surface* s, Sint32 x, Sint32 y, Uint32 w, Uint32 h) {
     static const auto real = next<void (*)(SDL_Surface*, Sint32, Sint32, Uint32, Uint32)>("SDL_UpdateRect");
-    if (s) {
+    if (gInside++ == 0 && s) {
         if (x == 0 && y == 0 && w == 0 && h == 0)
             present(s, 0, 0, s->w, s->h);
         else
             present(s, x, y, static_cast<int>(w), static_cast<int>(h));
     }
     real(s, x, y, w, h);
+    --gInside;
 }
 
 extern "C" void SDL_UpdateRects(SDL_Surface* s, int n, SDL_Rect* rects) {
     static const auto real = next<void (*)(SDL_Surface*, int, SDL_Rect*)>("SDL_UpdateRects");
-    for (int i = 0; s && i < n; ++i) present(s, rects[i].x, rects[i].y, rects[i].w, rects[i].h);
+    if (gInside++ == 0)
+        for (int i = 0; s && i < n; ++i) present(s, rects[i].x, rects[i].y, rects[i].w, rects[i].h);
     real(s, n, rects);
+    --gInside;
 }
 
 Image presentedPicture() {

@@ -188,6 +188,10 @@ Image diffImage(const Image& golden, const Image& actual, const SDL_PixelFormat*
 }
 }  // namespace
 
+std::string goldenPath(const std::string& name) {
+    return (fs::path(KESSOLO_GOLDEN_DIR) / (name + ".png")).string();
+}
+
 ::testing::AssertionResult matchesGolden(const Image& actual, const std::string& name,
                                          const SDL_PixelFormat* format) {
     const fs::path goldenPath = fs::path(KESSOLO_GOLDEN_DIR) / (name + ".png");

@@ -41,6 +41,9 @@ Image presentedPicture();
 int presentCount();
 void resetPresented();
 
+// The path of the committed image tests/golden/NAME.png.
+std::string goldenPath(const std::string& name);
+
 // Compares `actual` with the committed image tests/golden/NAME.png pixel for
 // pixel. `format` is the pixel format the picture was drawn in: where it
 // cannot hold a colour exactly (8 or 16 bits per pixel), the golden colour is

@@ -106,7 +106,30 @@ TEST_F(FontSheet, EveryGlyphInBothSizes) {
         for (unsigned int size : {1u, 2u})
             drawGlyph(screen, *symbole::allGlyphs[k].table, size, cellX(k), cellY(k, static_cast<int>(size)),
                       kCell);
-    EXPECT_TRUE(matchesGolden(snapshot(screen), "font"));
+    const Image drawn = snapshot(screen);
+    EXPECT_TRUE(matchesGolden(drawn, "font"));
+    // Name the glyphs that differ, each by its first differing pixel.
+    Image golden;
+    std::string error;
+    if (!readPng(goldenPath("font"), golden, error) || golden.width != drawn.width ||
+        golden.height != drawn.height)
+        return;
+    for (int k = 0; k < 80; ++k)
+        for (int size : {1, 2}) {
+            const int x0 = cellX(k) - 1, y0 = cellY(k, size) - 1, h = size == 1 ? kBand1 : kBand2;
+            [&] {
+                for (int y = y0; y < y0 + h; ++y)
+                    for (int x = x0; x < x0 + kSlotWidth; ++x)
+                        if (drawn.at(x, y) != golden.at(x, y)) {
+                            ADD_FAILURE()
+                                << "glyph " << symbole::allGlyphs[k].name << " at size " << size
+                                << " differs from the font sheet, first in its cell's column " << x - x0 - 1
+                                << ", row " << y - y0 - 1 << ": sheet " << rgbText(golden.at(x, y))
+                                << ", drawn " << rgbText(drawn.at(x, y));
+                            return;
+                        }
+            }();
+        }
 }
 
 TEST_F(FontSheet, EveryByteThroughTextInTheKessoloRevision) {

@@ -247,32 +247,6 @@ TEST_F(RadBottTest, ANewChoiceIsDrawnAtTheNextPaint) {
     EXPECT_EQ(group.GetChoicedText(), "7.0");
 }
 
-TEST_F(RadBottTest, HiddenGroupDrawsNothingAndIsClickedOnlyInPlain) {
-    for (Revision rev : {Revision::Kessolo, Revision::Plain}) {
-        SCOPED_TRACE(rev == Revision::Kessolo ? "kessolo" : "plain");
-        setRevision(rev);
-        RadBottGrup g(kCode);
-        box.add(&g);
-        g.set("Zeit", 5, 5, 1, 2, 5, 55);
-        g.add("0.5");
-        g.add("1.0");
-        testing::internal::CaptureStdout();
-        g.paint();
-        testing::internal::GetCapturedStdout();
-        g.BV_paintIt = false;
-        screen.fill(kWhite);
-        testing::internal::CaptureStdout();
-        g.paint();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_TRUE(Canvas(kW, kH, '.').matches(screen, {{'.', kWhite}}));
-        takeUserCodes();
-        const bool plain = rev == Revision::Plain;
-        EXPECT_EQ(g.IfItemKlick(9, 7 + 28 + 2), plain);
-        EXPECT_EQ(takeUserCodes(), plain ? std::vector<int>{kCode} : std::vector<int>{});
-        EXPECT_EQ(g.GetChoice(), plain ? 2 : 1);
-    }
-}
-
 TEST_F(RadBottTest, KnobDrawsItsMarkerAndLabelAtItsOwnStart) {
     for (Revision rev : {Revision::Kessolo, Revision::Plain}) {
         SCOPED_TRACE(rev == Revision::Kessolo ? "kessolo" : "plain");

@@ -87,7 +87,7 @@ TEST_F(KessoloWindow, MinutesTimesSixtyTruncatedTowardZero) {
     for (const Case& c : cases) {
         Zges = 180;
         w.setZges(c.text);
-        EXPECT_EQ(Zges, c.seconds) << '"' << c.text << '"';
+        EXPECT_EQ(Zges, c.seconds) << '"' << c.text << "\" minutes times 60, truncated toward zero";
     }
 }
 

@@ -136,9 +136,8 @@ void Canvas::art(int x, int y, const std::vector<std::string>& rows, char c) {
             if (rawPixel(s, sx, sy) != expected) {
                 const Rgb got = pixelAt(s, sx, sy);
                 if (wrong++ < 10)
-                    diff << "\n  (" << sx << ", " << sy << ") expected '" << at(x, y) << "' (" << int(want.r)
-                         << "," << int(want.g) << "," << int(want.b) << ") got (" << int(got.r) << ","
-                         << int(got.g) << "," << int(got.b) << ")";
+                    diff << "\n  (" << sx << ", " << sy << ") expected '" << at(x, y) << "' " << rgbText(want)
+                         << ", got " << rgbText(got);
             }
         }
     }

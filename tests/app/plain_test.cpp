@@ -1,4 +1,5 @@
 // The kessolo-plain window: set-up, choice and countdown.
+#include <cstdlib>
 #include <string>
 
 #include "app_fixture.h"
@@ -81,6 +82,8 @@ TEST_F(PlainWindow, FirstTickReplacesTheCaptionAndTheAlarmTurnsTheWindowRed) {
 TEST_F(PlainWindow, WithoutADisplayTheTraceComesFirstAndNothingIsBuilt) {
     // An unknown video driver makes the set-up fail the way a missing
     // display does.
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string previous = before ? before : "";
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     ::testing::internal::CaptureStdout();
     {
@@ -90,7 +93,10 @@ TEST_F(PlainWindow, WithoutADisplayTheTraceComesFirstAndNothingIsBuilt) {
         EXPECT_FALSE(timerPending(TimerSlot::Countdown));
     }
     const std::string out = ::testing::internal::GetCapturedStdout();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (before)
+        setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(out.rfind("Start::Start()\n", 0), 0u) << out;
     EXPECT_TRUE(out.find("Kann SDL nicht initialisieren: ") != std::string::npos ||
                 out.find("Kann Videomodus nicht setzen:") != std::string::npos)

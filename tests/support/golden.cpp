@@ -237,13 +237,17 @@ std::string goldenPath(const std::string& name) {
             what << "; " << differing << " pixels of " << name << ".png differ";
         }
     }
-    if (same) return ::testing::AssertionSuccess();
-
     const fs::path dir = outputDir();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
     const fs::path actualPath = dir / (outputStem(name) + "-actual.png");
     const fs::path diffPath = dir / (outputStem(name) + "-diff.png");
+    std::error_code ec;
+    if (same) {
+        // What an earlier failing run left there no longer holds.
+        fs::remove(actualPath, ec);
+        fs::remove(diffPath, ec);
+        return ::testing::AssertionSuccess();
+    }
+    fs::create_directories(dir, ec);
     auto result = ::testing::AssertionFailure() << what.str();
     if (writePng(actualPath.string(), actual, error))
         result << "\n  actual picture: " << actualPath.string();

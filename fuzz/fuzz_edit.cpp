@@ -5,12 +5,16 @@
 // of the first text (0..40), bytes 2-3 the field's position, then the text;
 // the rest is a sequence of operations (see the switch below).
 //
-// A model of the field (text, cursor index, focus) follows every operation
-// and is compared with the field after each one. Beyond the model's
-// agreement the checks are the field's promises: the text keeps the length
-// it was set with, the cursor index stays inside it, a field with the focus
-// answers every key with the cursor events (colour first, then position,
-// where it can be encoded), and without the focus it posts nothing.
+// The checks are the field's promises, none of them a second copy of its key
+// table: the text keeps the length it was set with and the cursor index stays
+// inside it; each kind of key does only what that kind may do (a cursor key
+// moves the index by at most one in its direction and leaves the text, a
+// typed character stands at the old index with the text before it kept,
+// delete and backspace keep the text before the cursor and end it with a
+// space, any other key changes nothing); the focus follows the clicks; a
+// field with the focus answers every key with the cursor events, which
+// decode to its background colour and its cursor position (where that can
+// be encoded), and without the focus it posts nothing.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +24,6 @@
 #include <vector>
 
 #include "edit.h"
-#include "edit_model.h"
 #include "fuzz_input.h"
 #include "guarded_surface.h"
 #include "screen.h"
@@ -57,20 +60,63 @@ struct Rig {
     Edit ed;
     Model m;
 
-    // The codes run() posts: the erase colour, then the cursor position when
-    // the position code can carry it (otherwise it would read as a click).
-    std::vector<int> cursorEvents() const {
-        std::vector<int> codes = {1000000000 + ed.BV_Rhg * 1000000 + ed.BV_Ghg * 1000 + ed.BV_Bhg};
-        if (ed.ED_CurserX >= 0 && ed.ED_CurserX <= 98999 && ed.ED_CurserY >= 0 && ed.ED_CurserY <= 999)
-            codes.push_back(1000000 + ed.ED_CurserX * 1000 + ed.ED_CurserY);
-        return codes;
+    // The codes run() posts: first the erase colour as 1RRRGGGBBB, then,
+    // when it fits, the cursor position as 1000000 + x * 1000 + y.
+    void checkCursorEvents(const std::vector<int>& codes) const {
+        check(!codes.empty(), "no cursor events");
+        if (codes.empty()) return;
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "1%03d%03d%03d", ed.BV_Rhg, ed.BV_Ghg, ed.BV_Bhg);
+        check(std::to_string(codes[0]) == colour, "the first cursor event is not the field's colour");
+        const bool fits =
+            ed.ED_CurserX >= 0 && ed.ED_CurserX <= 98999 && ed.ED_CurserY >= 0 && ed.ED_CurserY <= 999;
+        check(codes.size() == (fits ? 2u : 1u),
+              "the cursor position was posted though it does not fit, or not");
+        if (codes.size() == 2) {
+            const int rest = codes[1] - 1000000;
+            check(rest >= 0 && rest / 1000 == ed.ED_CurserX && rest % 1000 == ed.ED_CurserY,
+                  "the position event does not decode to the cursor position");
+        }
+    }
+
+    // What key `code` may have done to `before` with the cursor at `p`.
+    void checkKeyEffect(const std::string& before, int p, int code) const {
+        const std::string& after = ed.BV_Text;
+        const int q = ed.ED_CurserPos;
+        const int n = static_cast<int>(before.size());
+        const auto prefix = [&](int k) { return after.compare(0, k, before, 0, k) == 0; };
+        check(after.size() == before.size(), "a key changed the text's length");
+        if (n == 0) {
+            check(q == p, "a key moved the cursor in an empty field");
+        } else if (code == 28 || code == 29) {
+            check(after == before, "a cursor key changed the text");
+            check(code == 29 ? (q == p + 1 || (q == p && p == n - 1)) : (q == p - 1 || (q == p && p == 0)),
+                  "a cursor key did not move by one in its direction, or moved past an end");
+        } else if (code >= 49 && code <= 126) {
+            check(after[static_cast<std::size_t>(p)] == static_cast<char>(code) && prefix(p),
+                  "the typed character is not at the cursor, or the text before it changed");
+            check(q == (p < n - 1 ? p + 1 : p), "typing did not step the cursor on, short of the end");
+        } else if (code == 127) {
+            check(q == p && prefix(p) && after.back() == ' ',
+                  "delete moved the cursor, changed the text "
+                  "before it, or did not end it with a space");
+        } else if (code == 8) {
+            if (p == 0)
+                check(after == before && q == 0, "backspace at the start changed something");
+            else
+                check(q == p - 1 && prefix(q) && after.back() == ' ',
+                      "backspace did not step back, changed the text before it, or did not end it with a "
+                      "space");
+        } else {
+            check(after == before && q == p, "a key that edits nothing changed the text or the cursor");
+        }
     }
 
     void compare() const {
         check(static_cast<int>(ed.BV_Text.size()) == ed.ED_size, "the text length differs from ED_size");
         check(ed.ED_CurserPos >= 0 && ed.ED_CurserPos < std::max(ed.ED_size, 1), "cursor index out of range");
-        check(ed.BV_Text == m.text, "the text differs from the key table's");
-        check(ed.ED_CurserPos == m.pos, "the cursor index differs from the key table's");
+        check(ed.BV_Text == m.text, "the text changed outside a key or a set");
+        check(ed.ED_CurserPos == m.pos, "the cursor index changed outside a key or a set");
         check(ed.BV_IsAktiv == m.focus, "the focus differs from the clicks'");
         check(ed.ED_CurserY == ed.BV_StartY - 1, "the cursor row moved away from above the field");
     }
@@ -88,17 +134,26 @@ struct Rig {
 
     void key(char c) {
         const bool had = m.focus;
-        // A field without the focus ignores the key.
-        const bool editing = had && applyEditKey(m.text, m.pos, static_cast<signed char>(c));
+        const std::string before = ed.BV_Text;
+        const int p = ed.ED_CurserPos;
         const bool taken = box.IsItemAktiv(c);
         check(taken == had, "the key was taken by a field without focus, or declined by one with it");
         const std::vector<int> events = takeUserEvents();
         if (had) {
-            check(events == cursorEvents(), "a key did not post the two cursor events");
+            checkKeyEffect(before, p, static_cast<signed char>(c));
+            checkCursorEvents(events);
+            // An editing key redraws the text; the others leave the last
+            // drawing, which may show the text before a later set.
+            const int code = static_cast<signed char>(c);
+            const bool editing =
+                code == 8 || code == 28 || code == 29 || code == 127 || (code >= 49 && code <= 126);
             if (editing) check(ed.ED_Text.BV_Text == ed.BV_Text, "the drawn text is not the edited text");
         } else {
+            check(ed.BV_Text == before && ed.ED_CurserPos == p, "a field without focus changed");
             check(events.empty(), "a field without focus posted events");
         }
+        m.text = ed.BV_Text;
+        m.pos = ed.ED_CurserPos;
     }
 
     void click(int x, int y) {
@@ -114,7 +169,7 @@ struct Rig {
         check(box.IfItemKlick(x, y) == hit, "the click result differs from where it hit");
         const std::vector<int> events = takeUserEvents();
         if (hit)
-            check(events == cursorEvents(), "a click on the field did not post the two cursor events");
+            checkCursorEvents(events);
         else
             check(events.empty(), "a click beside the field posted events");
     }

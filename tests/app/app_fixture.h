@@ -6,10 +6,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "countdown.h"
+#include "golden.h"
+#include "guards.h"
+#include "pictures.h"
 #include "timer.h"
 #include "view.h"
 
@@ -28,22 +30,17 @@ inline std::string caption() {
     return title ? title : "";
 }
 
-// True when every pixel of the display surface has the colour (r, g, b).
+// True when every pixel of the display surface has the colour (r, g, b), as
+// the surface shows it.
 inline ::testing::AssertionResult wholeSurfaceIs(Uint8 r, Uint8 g, Uint8 b) {
     SDL_Surface* s = BasicView::BV_screen;
     if (!s) return ::testing::AssertionFailure() << "no display surface";
-    const Uint32 want = SDL_MapRGB(s->format, r, g, b);
-    const int bpp = s->format->BytesPerPixel;
+    const Rgb want = asShownOn(s, {r, g, b});
     for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) {
-            Uint32 v = 0;
-            const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * bpp;
-            std::memcpy(&v, p, static_cast<std::size_t>(bpp));
-            if (bpp == 1) v &= 0xFF;
-            if (bpp == 2) v &= 0xFFFF;
-            if (bpp == 3) v &= 0xFFFFFF;
-            if (v != want) return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
-        }
+        for (int x = 0; x < s->w; ++x)
+            if (const Rgb got = pixelAt(s, x, y); got != want)
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is " << rgbText(got) << ", not " << rgbText(want);
     return ::testing::AssertionSuccess();
 }
 

@@ -17,6 +17,7 @@
 
 #include "button.h"
 #include "countdown.h"
+#include "guards.h"
 #include "pictures.h"
 #include "radbott.h"
 #include "rur1.h"
@@ -291,39 +292,39 @@ TEST_P(LanguageFile, TheWindowLooksUpNoOtherText) {
     // rur1.txt, painted with every knob chosen in turn and with the info
     // panel shown: every lookup must find its key in the file, so the table
     // gains no key.
-    const fs::path dir =
-        fs::temp_directory_path() / ("kessolo-lang-" + GetParam() + "-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    fs::copy_file(path_, dir / "rur1.txt", fs::copy_options::overwrite_existing);
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-    BasicView::BV_mapLanFile.clear();
-    BasicView::BV_LangIsGerman = true;
+    std::map<std::string, std::string> lookedUp;
     {
-        Start w;
-        ASSERT_TRUE(w.init(X, Y, 32, 0));
-        assembleWindow(w);
-        EXPECT_EQ(TeeFertig, translation(kAlarm));
-        for (unsigned int chosen = 1; chosen <= kLabels.size(); ++chosen) {
-            w.rb1.RB_welch = chosen;
+        const ToolkitStateGuard toolkit;
+        const WorkingDirectory dir("kessolo-lang-" + GetParam());
+        fs::copy_file(path_, dir.path() / "rur1.txt");
+        BasicView::BV_mapLanFile.clear();
+        BasicView::BV_LangIsGerman = true;
+        {
+            Start w;
+            ASSERT_TRUE(w.init(X, Y, 32, 0));
+            assembleWindow(w);
+            EXPECT_EQ(TeeFertig, translation(kAlarm));
+            for (unsigned int chosen = 1; chosen <= kLabels.size(); ++chosen) {
+                w.rb1.RB_welch = chosen;
+                w.paintall();
+                EXPECT_EQ(w.rb1.RB_array[chosen - 1].Knopf.BV_Text,
+                          translation(kChosen + kLabels[chosen - 1]));
+            }
+            EXPECT_EQ(w.rb1.RB_array[0].Knopf.BV_Text, translation(kOther + kLabels[0]));
+            EXPECT_EQ(w.bt1.BT_Text.BV_Text, translation(kInfoButton));
+            w.OnClick(Start::BT1);
             w.paintall();
-            EXPECT_EQ(w.rb1.RB_array[chosen - 1].Knopf.BV_Text, translation(kChosen + kLabels[chosen - 1]));
+            EXPECT_EQ(w.tx1.BV_Text, translation(kInfo));
+            w.OnClick(Start::BT1);
+            w.paintall();
         }
-        EXPECT_EQ(w.rb1.RB_array[0].Knopf.BV_Text, translation(kOther + kLabels[0]));
-        EXPECT_EQ(w.bt1.BT_Text.BV_Text, translation(kInfoButton));
-        w.OnClick(Start::BT1);
-        w.paintall();
-        EXPECT_EQ(w.tx1.BV_Text, translation(kInfo));
-        w.OnClick(Start::BT1);
-        w.paintall();
+        lookedUp = BasicView::BV_mapLanFile;
+        TeeFertig = kAlarmText;
+        SDL_Quit();
+        BasicView::BV_screen = nullptr;
     }
-    fs::current_path(previous);
-    fs::remove_all(dir);
-    TeeFertig = kAlarmText;
-    SDL_Quit();
-    BasicView::BV_screen = nullptr;
 
-    for (const auto& [key, value] : BasicView::BV_mapLanFile)
+    for (const auto& [key, value] : lookedUp)
         EXPECT_TRUE(loaded_.count(key))
             << "the window looked up " << asInFile(key) << ", which the file lacks";
 }

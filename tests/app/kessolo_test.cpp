@@ -1,14 +1,12 @@
 // The kessolo window: choice, info panel, language file and countdown.
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "app_fixture.h"
+#include "golden.h"
 #include "rur1.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 const char* const* const kLabels = kSteepingLabels;
@@ -24,24 +22,15 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         setRevision(Revision::Kessolo);
-        BasicView::BV_LangIsGerman = true;
-        BasicView::BV_mapLanFile.clear();
         TeeFertig = "Tee fertig";
-        dir_ = fs::temp_directory_path() / ("kessolo-app-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        previous_ = fs::current_path();
-        fs::current_path(dir_);
+        resetPresented();
     }
     void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
         AppTest::TearDown();
-        BasicView::BV_LangIsGerman = true;
-        BasicView::BV_mapLanFile.clear();
+        TeeFertig = "Tee fertig";
     }
     void writeLanguageFile(const std::string& content) {
-        std::ofstream(dir_ / "rur1.txt", std::ios::binary) << content;
+        std::ofstream(dir_.path() / "rur1.txt", std::ios::binary) << content;
     }
     // Opens the window and builds it as main does, before the timer.
     void open() {
@@ -49,17 +38,17 @@ protected:
         assembleWindow(w);
         setCountdownWindow({X, Y, &TeeFertig});
     }
-    Uint32 pixel(int x, int y) {
-        SDL_Surface* s = BasicView::BV_screen;
-        Uint32 v = 0;
-        std::memcpy(&v, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
-                    s->format->BytesPerPixel);
-        return s->format->BytesPerPixel == 1 ? v & 0xFF : v;
-    }
-    Uint32 mapped(Uint8 r, Uint8 g, Uint8 b) { return SDL_MapRGB(BasicView::BV_screen->format, r, g, b); }
+    // A pixel of the display surface, and a colour as that surface shows
+    // it (the classic library's dummy display has 8 bits per pixel).
+    Rgb pixel(int x, int y) { return pixelAt(BasicView::BV_screen, x, y); }
+    Rgb shown(Rgb c) { return asShownOn(BasicView::BV_screen, c); }
 
+    // The language table and revision come back after the test, and the
+    // window is built in a directory of its own, where rur1.txt is the
+    // test's file or none.
+    ToolkitStateGuard toolkit_;
+    WorkingDirectory dir_{"kessolo-app"};
     Start w;
-    fs::path dir_, previous_;
 };
 }  // namespace
 
@@ -71,11 +60,34 @@ TEST_F(KessoloWindow, EveryLabelGivesItsSeconds) {
     }
 }
 
-TEST_F(KessoloWindow, TextWithoutANumberKeepsTheTotal) {
-    for (const char* text : {"", "abc", " qz", "-", "."}) {
+TEST_F(KessoloWindow, MinutesTimesSixtyTruncatedTowardZero) {
+    struct Case {
+        const char* text;
+        int seconds;  // the total before is 180
+    };
+    const Case cases[] = {
+        // 59.94 s: truncated, not rounded to 60.
+        {"0.999", 59},
+        {"2.9999", 179},
+        {"0.01", 0},
+        {"0.016", 0},
+        {"0.017", 1},
+        // Toward zero also below it: -59.94 s gives -59, not -60.
+        {"-0.999", -59},
+        // Whatever follows the number is ignored.
+        {"1.5 min", 90},
+        {"4,5", 240},
+        // Text that does not start with a number keeps the total.
+        {"", 180},
+        {"abc", 180},
+        {" qz", 180},
+        {"-", 180},
+        {".", 180},
+    };
+    for (const Case& c : cases) {
         Zges = 180;
-        w.setZges(text);
-        EXPECT_EQ(Zges, 180) << '"' << text << '"';
+        w.setZges(c.text);
+        EXPECT_EQ(Zges, c.seconds) << '"' << c.text << "\" minutes times 60, truncated toward zero";
     }
 }
 
@@ -116,8 +128,8 @@ TEST_F(KessoloWindow, InfoButtonSwapsPanelAndBackAndHiddenKnobsRefuseClicks) {
     EXPECT_FALSE(w.rb1.BV_paintIt);
     EXPECT_FALSE(w.bx1.BV_paintIt);
     EXPECT_TRUE(w.bt1.BV_paintIt);
-    // The frame of the box is gone from the picture.
-    EXPECT_EQ(pixel(5, 5), mapped(222, 222, 222));
+    // The box is gone from the picture, the panel is there.
+    EXPECT_TRUE(matchesGolden(presentedPicture(), "kessolo-info", BasicView::BV_screen->format));
 
     // Where "0.5" was, nothing can be chosen now.
     pushMousePress(knobX(1) + 12, knobY(1) + 4);
@@ -132,7 +144,7 @@ TEST_F(KessoloWindow, InfoButtonSwapsPanelAndBackAndHiddenKnobsRefuseClicks) {
     EXPECT_FALSE(w.tx1.BV_paintIt);
     EXPECT_TRUE(w.rb1.BV_paintIt);
     EXPECT_TRUE(w.bx1.BV_paintIt);
-    EXPECT_EQ(pixel(5, 5), mapped(0, 0, 0));
+    EXPECT_TRUE(matchesGolden(presentedPicture(), "kessolo-start", BasicView::BV_screen->format));
 
     // Just outside the click area nothing happens.
     pushMousePress(215, 110);
@@ -239,7 +251,65 @@ TEST_F(KessoloWindow, ChoiceDuringTheRedSecondsRepaintsAndTheEndStillComes) {
     pushMousePress(knobX(9) + 12, knobY(9) + 4);  // "4.5"
     pumpEvents(w);
     EXPECT_EQ(Zges, 270);
-    EXPECT_EQ(pixel(5, 5), mapped(0, 0, 0));        // the box frame is back
-    EXPECT_EQ(pixel(1, 1), mapped(222, 222, 222));  // on the grey window
+    EXPECT_EQ(pixel(5, 5), shown(kBlack));           // the box frame is back
+    EXPECT_EQ(pixel(1, 1), shown({222, 222, 222}));  // on the grey window
     EXPECT_EXIT(tickAt(8000), ::testing::ExitedWithCode(0), "");
 }
+
+// ---------------------------------------------------------------- pictures
+
+namespace {
+// What the window shows after start-up, a language file and some clicks,
+// compared with a reviewed golden image of the whole window.
+struct PictureCase {
+    const char* id;
+    const char* golden;
+    const char* languageFile;  // rur1.txt, or none
+    std::vector<std::pair<int, int>> clicks;
+    bool alarm;  // the time is up at the first tick
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.golden; }
+
+const char* const kTitleAndAlarmInEnglish = "Ziehen in Minuten:\nSteeping minutes\nTee fertig\nTea ready\n";
+
+const PictureCase kPictures[] = {
+    {"Start", "kessolo-start", nullptr, {}, false},
+    {"HalfAMinuteChosen", "kessolo-selected-1", nullptr, {{knobX(1) + 12, knobY(1) + 4}}, false},
+    {"FiveMinutesChosen", "kessolo-selected-10", nullptr, {{knobX(10) + 12, knobY(10) + 4}}, false},
+    {"InfoPanel", "kessolo-info", nullptr, {{216, 110}}, false},
+    {"InfoPanelAndBack", "kessolo-start", nullptr, {{216, 110}, {228, 118}}, false},
+    {"KnobClickBehindTheInfoPanel",
+     "kessolo-info",
+     nullptr,
+     {{216, 110}, {knobX(1) + 12, knobY(1) + 4}},
+     false},
+    {"TranslatedTitle", "kessolo-translated-start", kTitleAndAlarmInEnglish, {}, false},
+    {"TranslatedTitleHalfAMinuteChosen",
+     "kessolo-translated-selected-1",
+     kTitleAndAlarmInEnglish,
+     {{knobX(1) + 12, knobY(1) + 4}},
+     false},
+    {"Alarm", "kessolo-alarm", nullptr, {}, true},
+};
+
+class KessoloPicture : public KessoloWindow, public ::testing::WithParamInterface<PictureCase> {};
+}  // namespace
+
+TEST_P(KessoloPicture, IsTheGoldenOne) {
+    const PictureCase& c = GetParam();
+    if (c.languageFile) writeLanguageFile(c.languageFile);
+    open();
+    for (const auto& [x, y] : c.clicks) {
+        pushMousePress(x, y);
+        pumpEvents(w);
+    }
+    if (c.alarm) {
+        Zges = 0;
+        tickAt(5000);
+    }
+    EXPECT_TRUE(matchesGolden(presentedPicture(), c.golden, BasicView::BV_screen->format));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, KessoloPicture, ::testing::ValuesIn(kPictures),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.id; });

@@ -1,7 +1,9 @@
 // The kessolo-plain window: set-up, choice and countdown.
+#include <cstdlib>
 #include <string>
 
 #include "app_fixture.h"
+#include "golden.h"
 #include "kessolo.h"
 
 namespace {
@@ -80,6 +82,8 @@ TEST_F(PlainWindow, FirstTickReplacesTheCaptionAndTheAlarmTurnsTheWindowRed) {
 TEST_F(PlainWindow, WithoutADisplayTheTraceComesFirstAndNothingIsBuilt) {
     // An unknown video driver makes the set-up fail the way a missing
     // display does.
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string previous = before ? before : "";
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     ::testing::internal::CaptureStdout();
     {
@@ -89,9 +93,63 @@ TEST_F(PlainWindow, WithoutADisplayTheTraceComesFirstAndNothingIsBuilt) {
         EXPECT_FALSE(timerPending(TimerSlot::Countdown));
     }
     const std::string out = ::testing::internal::GetCapturedStdout();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (before)
+        setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(out.rfind("Start::Start()\n", 0), 0u) << out;
     EXPECT_TRUE(out.find("Kann SDL nicht initialisieren: ") != std::string::npos ||
                 out.find("Kann Videomodus nicht setzen:") != std::string::npos)
         << out;
 }
+
+// ---------------------------------------------------------------- pictures
+
+namespace {
+// What the window shows after start-up and a click, compared with a
+// reviewed golden image of the whole window.
+struct PictureCase {
+    const char* id;
+    const char* golden;
+    int clickX, clickY;  // a click first, unless negative
+    bool alarm;          // the time is up at the first tick
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.golden; }
+
+// A point on the label of knob k (from 1): the group starts at (10, 10),
+// rows 14 pixels apart below the title, five to a column, columns 55 apart;
+// the label starts 12 pixels right of the knob.
+constexpr int labelX(int k) { return 10 + 55 * ((k - 1) / 5) + 12; }
+constexpr int labelY(int k) { return 24 + 14 * ((k - 1) % 5) + 4; }
+
+const PictureCase kPictures[] = {
+    {"Start", "plain-start", -1, -1, false},
+    {"HalfAMinuteChosen", "plain-selected-1", labelX(1), labelY(1), false},
+    {"FiveMinutesChosen", "plain-selected-10", labelX(10), labelY(10), false},
+    {"Alarm", "plain-alarm", -1, -1, true},
+};
+
+class PlainPicture : public PlainWindow, public ::testing::WithParamInterface<PictureCase> {};
+}  // namespace
+
+TEST_P(PlainPicture, IsTheGoldenOne) {
+    const PictureCase& c = GetParam();
+    resetPresented();
+    ::testing::internal::CaptureStdout();  // the plain revision traces every paint
+    Start w(0, nullptr);
+    if (c.clickX >= 0) {
+        pushMousePress(c.clickX, c.clickY);
+        pumpEvents(w);
+    }
+    if (c.alarm) {
+        Zges = 0;
+        tickAt(5000);
+    }
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(BasicView::BV_screen, nullptr);
+    EXPECT_TRUE(matchesGolden(presentedPicture(), c.golden, BasicView::BV_screen->format));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, PlainPicture, ::testing::ValuesIn(kPictures),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.id; });

@@ -11,15 +11,13 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 import unittest
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import golden  # noqa: E402
 import x11session as xs  # noqa: E402
-
-RED = (250, 0, 0)
 
 # Key line, then its translation. Only letters and blanks: the font has no
 # glyphs for '?', '(' and the like, which would simply vanish.
@@ -35,14 +33,14 @@ class AlarmTest(unittest.TestCase):
     def setUp(self):
         self.program = xs.CONFIG.program
         self.cwd = tempfile.mkdtemp(prefix="kessolo-e2e-cwd-")
-        self.picture_args = [{"kessolo": "kessolo", "plain": "plain"}[self.program]]
+        self.pictures = self.program
         self.alarm_caption = "Tee fertig"
         if xs.CONFIG.translated:
             if self.program != "kessolo":
                 self.skipTest("only kessolo reads a language file")
             with open(os.path.join(self.cwd, "rur1.txt"), "w", encoding="utf-8") as f:
                 f.write(LANGUAGE_FILE)
-            self.picture_args += ["--title", "Steeping minutes"]
+            self.pictures = "kessolo-translated"
             self.alarm_caption = "Tea ready"
 
     def tearDown(self):
@@ -51,11 +49,9 @@ class AlarmTest(unittest.TestCase):
     def test_alarm_after_half_a_minute(self):
         with xs.Session(self.program, cwd=self.cwd) as s:
             t0 = s.watcher.wait_caption("0/180", 5)
-            s.wait_picture(xs.expected_picture(*self.picture_args), timeout=2,
-                           name="first-picture")
+            golden.wait_golden(s, self.pictures + "-start", timeout=2, label="first-picture")
             s.click(*xs.knob_label_point("0.5"))
-            s.wait_picture(xs.expected_picture(*self.picture_args, "--selected", 1),
-                           timeout=1, name="after-choice")
+            golden.wait_golden(s, self.pictures + "-selected-1", timeout=1, label="after-choice")
 
             t_alarm = s.watcher.wait_caption(self.alarm_caption, 35)
             self.assertAlmostEqual(t_alarm - t0, 30, delta=0.3,
@@ -72,30 +68,13 @@ class AlarmTest(unittest.TestCase):
             self.assertEqual(totals, [180] * switch + [30] * (30 - switch),
                              "captions %r" % counts)
 
-            self.wait_all_red(s)
+            # The whole window red, soon after the alarm caption.
+            golden.wait_golden(s, "%s-alarm" % self.program, timeout=1.5, label="alarm")
 
             t_exit, rc = s.watcher.wait_exit(5)
             self.assertEqual(rc, 0, s.output_summary())
             self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN,
                                    msg="exit %.3f s after the alarm" % (t_exit - t_alarm))
-
-    def wait_all_red(self, s):
-        """Every pixel of the window (250, 0, 0), soon after the alarm caption."""
-        deadline = time.monotonic() + xs.scaled(1.5)
-        while True:
-            picture = s.capture()
-            colours = picture.colours()
-            if (picture.width, picture.height) == s.size and colours == {bytes(RED)}:
-                return
-            if time.monotonic() > deadline:
-                break
-            time.sleep(0.05)
-        keep = tempfile.mkdtemp(prefix="kessolo-e2e-alarm-")
-        picture.save(os.path.join(keep, "actual.ppm"))
-        others = [(x, y, picture.pixel(x, y)) for y in range(picture.height)
-                  for x in range(picture.width) if picture.pixel(x, y) != RED][:12]
-        self.fail("window %dx%d not all red: %d colours, first others %s; saved %s/actual.ppm"
-                  % (picture.width, picture.height, len(colours), others, keep))
 
 
 def add_arguments(parser):

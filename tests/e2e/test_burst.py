@@ -22,6 +22,7 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import golden  # noqa: E402
 import x11session as xs  # noqa: E402
 
 # Caption k must come k seconds after caption 0, within this.
@@ -216,8 +217,7 @@ class BurstTest(unittest.TestCase):
                 s.watcher.wait_until(lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1]
                                      == 300, 2),
                 "no n/300 caption after the click; captions %r" % s.watcher.caption_list())
-            s.wait_picture(xs.expected_picture(program, "--selected", 10), timeout=1,
-                           name="after-burst")
+            golden.wait_golden(s, "%s-selected-10" % program, timeout=1, label="after-burst")
             self.assertIsNone(s.proc.poll(), "the program ended\n" + s.output_summary())
             self.assertEqual(xs.own_stderr_lines(s.stderr()), [], "standard error")
 

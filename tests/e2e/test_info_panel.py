@@ -14,6 +14,7 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import golden  # noqa: E402
 import x11session as xs  # noqa: E402
 
 
@@ -37,27 +38,24 @@ class InfoPanelTest(unittest.TestCase):
         return shown, time.monotonic()
 
     def test_toggle_and_hidden_knobs(self):
-        first = xs.expected_picture("kessolo")
-        panel = xs.expected_picture("kessolo-info")
-
         with xs.Session("kessolo") as s:
             s.watcher.wait_caption("0/180", 5)
-            s.wait_picture(first, timeout=2, name="first-picture")
+            golden.wait_golden(s, "kessolo-start", timeout=2, label="first-picture")
 
             # Top-left corner of the button's click area, where its label
             # has no pixels.
             s.click(*xs.INFO_BUTTON_POINTS[0])
-            s.wait_picture(panel, timeout=1, name="info-panel")
+            golden.wait_golden(s, "kessolo-info", timeout=1, label="info-panel")
 
             # "0.5" is where the first knob was: the hidden group takes no click.
             (n, total), clicked = self.click_between_ticks(s, *xs.knob_label_point("0.5"))
             self.assertEqual(total, 180)
             self.assertEqual(self.next_caption(s, clicked), "%d/180" % (n + 1))
-            s.wait_picture(panel, timeout=0, name="info-panel-after-knob-click")
+            golden.wait_golden(s, "kessolo-info", timeout=0, label="info-panel-after-knob-click")
 
             # Bottom-right corner of the click area: back to the first picture.
             (n, total), clicked = self.click_between_ticks(s, *xs.INFO_BUTTON_POINTS[-1])
-            s.wait_picture(first, timeout=1, name="restored")
+            golden.wait_golden(s, "kessolo-start", timeout=1, label="restored")
             self.assertEqual(self.next_caption(s, clicked), "%d/180" % (n + 1))
 
     def test_click_outside_after_a_late_press(self):
@@ -69,7 +67,7 @@ class InfoPanelTest(unittest.TestCase):
         and a click there all happen before it reads the release."""
         with xs.Session("kessolo") as s:
             s.watcher.wait_caption("0/180", 5)
-            s.wait_picture(xs.expected_picture("kessolo"), timeout=2, name="first-picture")
+            golden.wait_golden(s, "kessolo-start", timeout=2, label="first-picture")
             window = s.window()
 
             paints = s.stdout().count(b"RadBottGrup::paint()\n")
@@ -92,8 +90,7 @@ class InfoPanelTest(unittest.TestCase):
                 lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1] == 300, 2.5),
                 "no n/300 caption after the click on 5.0; captions %r" % s.watcher.caption_list())
             time.sleep(0.3)  # for the outside click, had it come in
-            s.wait_picture(xs.expected_picture("kessolo", "--selected", "10"), timeout=1,
-                           name="after-outside-click")
+            golden.wait_golden(s, "kessolo-selected-10", timeout=1, label="after-outside-click")
             self.assertIsNone(s.proc.poll(), "the program ended\n" + s.output_summary())
 
 

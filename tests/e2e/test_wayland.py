@@ -7,8 +7,8 @@ compositor can be read back with xwd. (weston's headless back-end would be
 simpler, but it offers no seat, and SDL2 2.26, which sdl12-compat runs on,
 does not get through its set-up without one.) The program runs with
 WAYLAND_DISPLAY and SDL_VIDEODRIVER=wayland and without DISPLAY; it must
-print no set-up message, paint, show the picture the expected-picture tool
-builds somewhere in weston's output, keep running, and end with status 0
+print no set-up message, paint, show its golden first picture
+somewhere in weston's output, keep running, and end with status 0
 when asked to quit (SIGTERM, which SDL turns into a quit request).
 
 Skipped (exit code 77) without weston, and with the classic SDL 1.2.15
@@ -29,6 +29,7 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import golden  # noqa: E402
 import x11session as xs  # noqa: E402
 
 SOCKET = "wayland-kessolo-e2e"
@@ -174,7 +175,7 @@ class WaylandTest(unittest.TestCase):
         lines = self.read("stdout").decode(errors="replace").splitlines()
         self.assertEqual([l for l in lines if l.startswith(SETUP_MESSAGES)], [], "stdout")
 
-        expected = xs.expected_picture("kessolo")
+        expected = golden.picture("kessolo-start")
         deadline = time.monotonic() + xs.scaled(5)
         while True:
             shown = self.capture_output()

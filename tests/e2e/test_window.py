@@ -12,20 +12,19 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import golden  # noqa: E402
 import x11session as xs  # noqa: E402
 
 
 class WindowTest(unittest.TestCase):
     def setUp(self):
         self.program = xs.CONFIG.program
-        # The tool's mode for this program's window.
-        self.mode = {"kessolo": "kessolo", "plain": "plain"}[self.program]
 
     def test_first_picture_is_the_layout(self):
-        expected = xs.expected_picture(self.mode)
         with xs.Session(self.program) as s:
             s.window()
-            s.wait_picture(expected, timeout=3, name="first-picture")
+            golden.wait_golden(s, "%s-start" % self.program, timeout=3,
+                               label="first-picture")
 
     def test_closing_the_window_exits_with_status_0(self):
         with xs.Session(self.program) as s:

@@ -3,8 +3,13 @@
 #include <cstring>
 #include <sstream>
 
+#include "golden.h"
 #include "screen.h"
 #include "view.h"
+
+void PrintTo(const Rgb& c, std::ostream* os) {
+    *os << '(' << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ')';
+}
 
 SDL_Surface* makeSurface(int w, int h, int bytesPerPixel) {
     SDL_Surface* s = nullptr;
@@ -69,6 +74,12 @@ Rgb pixelAt(SDL_Surface* s, int x, int y) {
     return c;
 }
 
+Rgb asShownOn(SDL_Surface* s, Rgb c) {
+    Rgb shown{};
+    SDL_GetRGB(SDL_MapRGB(s->format, c.r, c.g, c.b), s->format, &shown.r, &shown.g, &shown.b);
+    return shown;
+}
+
 Canvas::Canvas(int w, int h, char fill)
     : w_(w), h_(h), rows_(static_cast<std::size_t>(h), std::string(w, fill)) {}
 
@@ -125,9 +136,8 @@ void Canvas::art(int x, int y, const std::vector<std::string>& rows, char c) {
             if (rawPixel(s, sx, sy) != expected) {
                 const Rgb got = pixelAt(s, sx, sy);
                 if (wrong++ < 10)
-                    diff << "\n  (" << sx << ", " << sy << ") expected '" << at(x, y) << "' (" << int(want.r)
-                         << "," << int(want.g) << "," << int(want.b) << ") got (" << int(got.r) << ","
-                         << int(got.g) << "," << int(got.b) << ")";
+                    diff << "\n  (" << sx << ", " << sy << ") expected '" << at(x, y) << "' " << rgbText(want)
+                         << ", got " << rgbText(got);
             }
         }
     }
@@ -151,18 +161,7 @@ void Canvas::art(int x, int y, const std::vector<std::string>& rows, char c) {
            << wrong << " pixels differ:" << diff.str() << "\nsurface:" << drawn.str();
 }
 
-std::vector<std::string> recordRows(const GlyphTable& table, int size) {
-    std::vector<std::string> rows;
-    const GlyphTable record = findRecord(table, static_cast<unsigned int>(size));
-    if (record.size() < 4) return rows;
-    const unsigned int h = record[2], w = record[3];
-    for (unsigned int y = 0; y < h; ++y) {
-        std::string row;
-        for (unsigned int x = 0; x < w; ++x) row.push_back(record[4 + y * w + x] ? '#' : '.');
-        rows.push_back(row);
-    }
-    return rows;
-}
+std::vector<std::string> recordRows(const GlyphTable& table, int size) { return goldenGlyph(table, size); }
 
 const GlyphTable& glyphFor(char c) {
     static const std::map<char, std::string_view> signs = {

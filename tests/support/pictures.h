@@ -8,20 +8,27 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "symbole.h"
+#include "view.h"
 
 struct Rgb {
     Uint8 r, g, b;
     bool operator==(const Rgb&) const = default;
 };
+// Test messages show a colour as (r, g, b).
+void PrintTo(const Rgb& c, std::ostream* os);
 
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kRed{255, 0, 0};
+
+// Test names and messages show a revision as Kessolo or Plain.
+inline void PrintTo(Revision r, std::ostream* os) { *os << (r == Revision::Kessolo ? "Kessolo" : "Plain"); }
 
 // A software surface with 1, 2, 3 or 4 bytes per pixel. The 8-bit surface
 // gets a fixed 3-3-2 palette, so that black, white and pure red map exactly.
@@ -44,6 +51,9 @@ private:
 
 Uint32 rawPixel(SDL_Surface* s, int x, int y);
 Rgb pixelAt(SDL_Surface* s, int x, int y);
+// The colour as a pixel of the surface holds it: itself at 24 and 32 bits
+// per pixel, the nearest the format has at 8 and 16.
+Rgb asShownOn(SDL_Surface* s, Rgb c);
 
 // An expected picture: one character per pixel. Tests draw into it with their
 // own layout rules and compare it with a surface through a character-to-colour
@@ -60,8 +70,8 @@ public:
     void fillRect(int x0, int y0, int x1, int y1, char c);  // inclusive corners
     void hline(int x0, int x1, int y, char c);
     void vline(int x, int y0, int y1, char c);
-    // Copies the set pixels of the glyph's record of `size` with its top-left
-    // cell at (x, y); returns the record's width.
+    // Copies the set pixels of the glyph at `size`, as the reviewed font sheet
+    // shows it, with its top-left cell at (x, y); returns the glyph's width.
     int glyph(int x, int y, const GlyphTable& table, int size, char c = '#');
     // Paints ASCII rows ('#' set, anything else left) with the top-left at (x, y).
     void art(int x, int y, const std::vector<std::string>& rows, char c = '#');
@@ -75,7 +85,8 @@ private:
     std::vector<std::string> rows_;
 };
 
-// The rows of a glyph record as '#' and '.', for comparing with a bitmap.
+// The rows of a glyph as '#' and '.', taken from the reviewed font sheet
+// (goldenGlyph in golden.h), never from the font's own tables.
 std::vector<std::string> recordRows(const GlyphTable& table, int size);
 
 // The glyph the font draws for one printable ASCII character (space,

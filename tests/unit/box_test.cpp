@@ -326,6 +326,8 @@ struct RouteCase {
     std::vector<int> codes;  // click codes posted; -1 stands for the edit field's two cursor events
     bool editActive;
 };
+// Test names and messages show the case by its name.
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
 
 class BoxClickOrder : public WidgetTest, public ::testing::WithParamInterface<RouteCase> {};
 
@@ -449,14 +451,17 @@ TEST_F(BoxClick, TextsAreNeverHit) {
     EXPECT_TRUE(takeUserCodes().empty());
 }
 
-// A hidden element in each revision: kessolo takes hidden views out of hit
-// testing, plain only stops drawing them.
+// A hidden element of each kind in each revision: it draws nothing in both;
+// kessolo also takes it out of hit testing, asked through the window or by
+// itself, plain only stops drawing it (and never asks buttons at all).
 struct HiddenCase {
     const char* name;
     Revision revision;
     char part;  // the hidden one: g(roup), e(dit), b(utton), x (the box B)
     bool hit;
 };
+// Test names and messages show the case by its name.
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
 
 class BoxHiddenViews : public WidgetTest, public ::testing::WithParamInterface<HiddenCase> {};
 
@@ -473,16 +478,38 @@ TEST_P(BoxHiddenViews, HiddenElementTakesTheClickOnlyInPlain) {
     hidden->BV_paintIt = false;
     takeUserCodes();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(t.window.IfItemKlick(Tree::kPx, Tree::kPy), c.hit);
+    EXPECT_EQ(t.window.IfItemKlick(Tree::kPx, Tree::kPy), c.hit) << "through the window";
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(takeUserCodes().empty(), !c.hit);
+
+    // Asked by itself, at the same point.
+    testing::internal::CaptureStdout();
+    const bool hit = c.part == 'g'   ? t.group.IfItemKlick(Tree::kPx, Tree::kPy)
+                     : c.part == 'e' ? t.edit.IfItemKlick(Tree::kPx, Tree::kPy)
+                     : c.part == 'b' ? t.button.IfItemKlick(Tree::kPx, Tree::kPy)
+                                     : t.box.IfItemKlick(Tree::kPx, Tree::kPy);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(hit, c.hit && c.part != 'b') << "by itself";
+    takeUserCodes();
+
+    // Painted by itself: nothing drawn, nothing traced.
+    screen.fill(kWhite);
+    testing::internal::CaptureStdout();
+    switch (c.part) {
+        case 'g': t.group.paint(); break;
+        case 'e': t.edit.paint(0, 0, 0); break;
+        case 'b': t.button.paint(); break;
+        default: t.box.paint(); break;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(Canvas(200, 100, '.').matches(screen, {{'.', kWhite}})) << "a hidden element drew";
 }
 
 const HiddenCase kHiddenCases[] = {
     {"KessoloBox", Revision::Kessolo, 'x', false},  {"KessoloGroup", Revision::Kessolo, 'g', false},
     {"KessoloEdit", Revision::Kessolo, 'e', false}, {"KessoloButton", Revision::Kessolo, 'b', false},
     {"PlainBox", Revision::Plain, 'x', true},       {"PlainGroup", Revision::Plain, 'g', true},
-    {"PlainEdit", Revision::Plain, 'e', true},
+    {"PlainEdit", Revision::Plain, 'e', true},      {"PlainButton", Revision::Plain, 'b', false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BoxHiddenViews, ::testing::ValuesIn(kHiddenCases),

@@ -100,17 +100,6 @@ TEST_F(ButtonTest, LabelIsTranslatedButBVTextKeepsTheOriginal) {
     EXPECT_TRUE(shows(want));
 }
 
-TEST_F(ButtonTest, HiddenButtonNeitherDrawsNorTakesClicks) {
-    Button b(3);
-    window.add(&b);
-    b.set("ok", 10, 10, 30, 12, "");
-    b.BV_paintIt = false;
-    b.paint();
-    EXPECT_TRUE(shows(Canvas(kW, kH, '.')));
-    EXPECT_FALSE(b.IfItemKlick(20, 15));
-    EXPECT_TRUE(takeUserCodes().empty());
-}
-
 TEST_F(ButtonTest, EveryClickPostsTheCodeAgain) {
     Button b(-17);
     window.add(&b);

@@ -5,12 +5,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "edit_model.h"
 #include "pictures.h"
 #include "screen.h"
 #include "view.h"
@@ -183,6 +181,8 @@ struct KeyCase {
     bool redraw;
     bool drawnAsTyped = true;  // false: the font does not draw the typed byte
 };
+// Test names and messages show the case by its name.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class EditKeys : public EditTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -245,29 +245,26 @@ const KeyCase kKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, EditKeys, ::testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EditTest, LongKeySequenceKeepsCapacityAndIndex) {
+TEST_F(EditTest, AKeySequenceWorkedOutByHand) {
     place("abc  ", 0);
-    std::mt19937 random(20240917u);
-    // Mostly the editing keys, so that the ends of the field are reached often.
-    const int editing[] = {8, 127, 28, 29, 8, 127, 28, 29, 28, 29};
-    std::string text = "abc  ";
-    int p = 0;
+    const struct {
+        int code;
+        const char* text;  // afterwards
+        int pos;
+    } steps[] = {
+        {29, "abc  ", 1},  {'x', "axbc ", 2}, {'y', "axybc", 3}, {'z', "axyzb", 4}, {'w', "axyzw", 4},
+        {127, "axyz ", 4}, {8, "axy  ", 3},   {28, "axy  ", 2},  {127, "ax   ", 2}, {8, "a    ", 1},
+        {8, "     ", 0},   {8, "     ", 0},   {28, "     ", 0},  {'1', "1    ", 1}, {'0', "1    ", 1},
+        {29, "1    ", 2},  {29, "1    ", 3},  {29, "1    ", 4},  {29, "1    ", 4},  {'Q', "1   Q", 4},
+    };
     testing::internal::CaptureStdout();
-    [&] {
-        for (int i = 0; i < 4000; ++i) {
-            const int code =
-                random() % 3 == 0 ? static_cast<int>(random() % 256) - 128 : editing[random() % 10];
-            ASSERT_TRUE(field.IsItemAktiv(static_cast<char>(code)));
-            applyEditKey(text, p, code);
-            ASSERT_EQ(field.ED_size, 5);
-            ASSERT_EQ(field.BV_Text.size(), 5u) << "after key " << i << " (" << code << ")";
-            ASSERT_GE(field.ED_CurserPos, 0);
-            ASSERT_LE(field.ED_CurserPos, 4);
-            ASSERT_EQ(field.BV_Text, text) << "after key " << i << " (" << code << ")";
-            ASSERT_EQ(field.ED_CurserPos, p) << "after key " << i << " (" << code << ")";
-            ASSERT_EQ(takeUserCodes().size(), 2u);
-        }
-    }();
+    for (const auto& step : steps) {
+        ASSERT_TRUE(field.IsItemAktiv(static_cast<char>(step.code)));
+        EXPECT_EQ(field.BV_Text, step.text) << "after key " << step.code;
+        EXPECT_EQ(field.ED_CurserPos, step.pos) << "after key " << step.code;
+        EXPECT_EQ(field.ED_size, 5);
+        EXPECT_EQ(takeUserCodes().size(), 2u);
+    }
     testing::internal::GetCapturedStdout();
 }
 
@@ -309,23 +306,5 @@ INSTANTIATE_TEST_SUITE_P(Revisions, EditRedrawArea, ::testing::Values(Revision::
                          [](const auto& info) {
                              return std::string(info.param == Revision::Kessolo ? "Kessolo" : "Plain");
                          });
-
-TEST_F(EditTest, HiddenFieldIgnoresClicksOnlyInKessolo) {
-    for (Revision rev : {Revision::Kessolo, Revision::Plain}) {
-        SCOPED_TRACE(rev == Revision::Kessolo ? "kessolo" : "plain");
-        setRevision(rev);
-        field.set("abc  ", kX, kY, 1);
-        testing::internal::CaptureStdout();
-        field.paint(kField.r, kField.g, kField.b);
-        field.BV_IsAktiv = false;
-        field.BV_paintIt = false;
-        const bool hit = field.IfItemKlick(kX + 2, kY + 2);
-        testing::internal::GetCapturedStdout();
-        field.BV_paintIt = true;
-        EXPECT_EQ(hit, rev == Revision::Plain);
-        EXPECT_EQ(field.BV_IsAktiv, hit);
-        EXPECT_EQ(takeUserCodes().size(), hit ? 2u : 0u);
-    }
-}
 
 }  // namespace

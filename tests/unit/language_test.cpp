@@ -3,13 +3,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -81,12 +84,50 @@ protected:
     void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
 };
 
-TEST_F(LineFile, ANewFileIsClosed) {
-    File f;
-    EXPECT_FALSE(f.IsOpen());
-    EXPECT_EQ(f.Get(), nullptr);
-    EXPECT_TRUE(f.FI_Name.empty());
-    EXPECT_FALSE(f.FI_EOF);
+TEST_F(LineFile, OpenOnlyWhileAStreamIsHeld) {
+    const std::string existing = dir_.write("c.txt", "x");
+    const std::string missing = (dir_.path() / "missing.txt").string();
+    const struct {
+        const char* what;
+        std::function<void(File&)> make;
+        bool open;
+        std::string name;  // FI_Name afterwards
+    } cases[] = {
+        {"new", [](File&) {}, false, ""},
+        {"existing file opened", [&](File& f) { f.Open(existing, 'r'); }, true, existing},
+        {"missing file opened for reading", [&](File& f) { f.Open(missing, 'r'); }, false, missing},
+        {"opened, then closed",
+         [&](File& f) {
+             f.Open(existing, 'r');
+             f.Close();
+         },
+         false, existing},
+        {"closed twice without a stream",
+         [](File& f) {
+             f.Close();
+             f.Close();
+         },
+         false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        File f;
+        c.make(f);
+        EXPECT_EQ(f.IsOpen(), c.open);
+        EXPECT_EQ(f.Get() != nullptr, c.open);
+        EXPECT_EQ(f.FI_Name, c.name);
+        EXPECT_FALSE(f.FI_EOF);
+        if (!c.open) {
+            // Without a stream nothing is read or written.
+            EXPECT_EQ(f.ReadLine(), "");
+            EXPECT_TRUE(f.FI_EOF);
+            f.WriteLine("abc");
+            EXPECT_FALSE(f.IsOpen());
+        }
+        f.Close();
+    }
+    EXPECT_FALSE(fs::exists(missing)) << "reading does not create the file";
+    EXPECT_EQ(ScratchDir::read(existing), "x");
 }
 
 TEST_F(LineFile, ReadLineSplitsAtLineFeedsAndMarksTheEnd) {
@@ -148,35 +189,6 @@ TEST_F(LineFile, OpenStoresTheNameAndClearsTheEnd) {
     EXPECT_FALSE(f.FI_EOF);
     EXPECT_EQ(f.ReadLine(), "first");
     f.Close();
-}
-
-TEST_F(LineFile, AMissingFileStaysClosed) {
-    const std::string name = (dir_.path() / "missing.txt").string();
-    File f(name, 'r');
-    EXPECT_FALSE(f.IsOpen());
-    EXPECT_EQ(f.Get(), nullptr);
-    EXPECT_EQ(f.FI_Name, name);
-    EXPECT_FALSE(f.FI_EOF);
-    EXPECT_FALSE(fs::exists(name)) << "reading does not create the file";
-}
-
-TEST_F(LineFile, ReadingAndWritingAClosedFileDoNothing) {
-    File f;
-    EXPECT_EQ(f.ReadLine(), "");
-    EXPECT_TRUE(f.FI_EOF);
-    f.WriteLine("abc");
-    EXPECT_FALSE(f.IsOpen());
-    f.Close();
-    f.Close();
-    EXPECT_FALSE(f.IsOpen());
-}
-
-TEST_F(LineFile, CloseForgetsTheStream) {
-    File f(dir_.write("c.txt", "x"), 'r');
-    ASSERT_TRUE(f.IsOpen());
-    f.Close();
-    EXPECT_FALSE(f.IsOpen());
-    EXPECT_EQ(f.Get(), nullptr);
 }
 
 TEST_F(LineFile, OpeningAgainClosesTheEarlierStream) {
@@ -308,63 +320,73 @@ TEST_F(LanguageTable, StoresPairsByPositionIncludingTheEmptyPairAtTheEnd) {
     }
 }
 
-TEST_F(LanguageTable, AnEmptyFileTranslatesNothingButRecordsEveryLookup) {
-    load("");
-    EXPECT_FALSE(BasicView::BV_LangIsGerman);
-    EXPECT_EQ(BasicView::getLanText("3.0"), "3.0");
-    EXPECT_EQ(BasicView::getLanText("Tee fertig"), "Tee fertig");
-    const std::map<std::string, std::string> want = {{"", ""}, {"3.0", ""}, {"Tee fertig", ""}};
-    EXPECT_EQ(table(), want);
-}
-
-TEST_F(LanguageTable, EveryLookupOfAnUnknownTextGrowsTheTableOnce) {
-    load("Tee fertig\nTea ready");
-    ASSERT_EQ(table().size(), 1u);
-    EXPECT_EQ(BasicView::getLanText("~0 0.5"), "~0 0.5");
-    EXPECT_EQ(table().size(), 2u);
-    EXPECT_EQ(table().at("~0 0.5"), "");
-    EXPECT_EQ(BasicView::getLanText("~0 0.5"), "~0 0.5");
-    EXPECT_EQ(BasicView::getLanText("Tee fertig"), "Tea ready");
-    EXPECT_EQ(table().size(), 2u);
-}
-
-TEST_F(LanguageTable, AMissingFileLeavesEverythingAsWritten) {
-    BasicView window;
-    EXPECT_TRUE(window.setLanFile((dir_.path() / "rur1.txt").string()));
-    EXPECT_TRUE(BasicView::BV_LangIsGerman);
-    EXPECT_TRUE(table().empty());
-    EXPECT_EQ(BasicView::getLanText("Tee fertig"), "Tee fertig");
-    EXPECT_TRUE(table().empty()) << "no lookup is made without a file";
-}
-
-TEST_F(LanguageTable, ASecondFileAddsToTheTableAndOverwrites) {
-    load("A\n1\nB\n2", "first.txt");
-    load("A\n3", "second.txt");
-    EXPECT_EQ(BasicView::getLanText("A"), "3");
-    EXPECT_EQ(BasicView::getLanText("B"), "2");
-}
-
-TEST_F(LanguageTable, AMissingFileAfterALoadedOneKeepsTheTable) {
-    load("A\n1");
-    BasicView window;
-    EXPECT_TRUE(window.setLanFile((dir_.path() / "gone.txt").string()));
-    EXPECT_FALSE(BasicView::BV_LangIsGerman) << "the flag is never set back";
-    EXPECT_EQ(BasicView::getLanText("A"), "1");
+TEST_F(LanguageTable, FilesLoadedInTurnThenLookups) {
+    struct Lookup {
+        std::string text, shown;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::optional<std::string>> files;  // loaded in turn; none: a missing file
+        std::vector<Lookup> lookups;
+        bool german;                               // BV_LangIsGerman afterwards
+        std::map<std::string, std::string> table;  // afterwards
+    } cases[] = {
+        {"missing file: nothing is looked up", {std::nullopt}, {{"Tee fertig", "Tee fertig"}}, true, {}},
+        {"empty file: every lookup is recorded",
+         {""},
+         {{"3.0", "3.0"}, {"Tee fertig", "Tee fertig"}},
+         false,
+         {{"", ""}, {"3.0", ""}, {"Tee fertig", ""}}},
+        {"an unknown text is recorded once",
+         {"Tee fertig\nTea ready"},
+         {{"~0 0.5", "~0 0.5"}, {"~0 0.5", "~0 0.5"}, {"Tee fertig", "Tea ready"}},
+         false,
+         {{"Tee fertig", "Tea ready"}, {"~0 0.5", ""}}},
+        {"a second file adds and overwrites",
+         {"A\n1\nB\n2", "A\n3"},
+         {{"A", "3"}, {"B", "2"}},
+         false,
+         {{"A", "3"}, {"B", "2"}}},
+        {"a missing file after a loaded one keeps the table and the flag",
+         {"A\n1", std::nullopt},
+         {{"A", "1"}},
+         false,
+         {{"A", "1"}}},
+    };
+    int n = 0;  // every file has a name of its own
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        for (const auto& file : c.files) {
+            BasicView window;
+            const std::string name = "file" + std::to_string(n++) + ".txt";
+            EXPECT_TRUE(window.setLanFile(file ? dir_.write(name, *file) : (dir_.path() / name).string()));
+        }
+        for (const Lookup& l : c.lookups)
+            EXPECT_EQ(shown(BasicView::getLanText(l.text)), shown(l.shown)) << shown(l.text);
+        EXPECT_EQ(BasicView::BV_LangIsGerman, c.german);
+        EXPECT_EQ(table(), c.table);
+    }
 }
 
 TEST_F(LanguageTable, ADirectoryInPlaceOfTheFileTranslatesNothing) {
     // Opening a directory for reading succeeds on Linux, reading it fails.
     const fs::path name = dir_.path() / "rur1.txt";
     ASSERT_TRUE(fs::create_directory(name));
-    auto done = std::make_shared<std::promise<bool>>();
-    std::future<bool> result = done->get_future();
-    std::thread([done, name] {
+    std::promise<bool> done;
+    std::future<bool> result = done.get_future();
+    std::thread reader([&done, &name] {
         BasicView window;
-        done->set_value(window.setLanFile(name.string()));
-    }).detach();
+        done.set_value(window.setLanFile(name.string()));
+    });
     // Guards against a reading loop that never ends; not a speed measurement.
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready)
-        << "setLanFile did not return";
+    // A reader still running cannot be left behind writing into the table,
+    // so then the process ends here, failing this test.
+    if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        std::fprintf(stderr, "setLanFile did not return within 30 s\n");
+        std::_Exit(1);
+    }
+    reader.join();
     EXPECT_TRUE(result.get());
     for (const auto& [key, value] : table()) EXPECT_EQ(value, "") << "key '" << shown(key) << "'";
     EXPECT_LE(table().size(), 1u);

@@ -58,28 +58,14 @@ private:
     SDL_Surface* s_;
 };
 
-// Where the bytes of `value` must land for a pixel of `bpp` bytes.
-std::vector<Uint8> storedBytes(Uint32 value, int bpp) {
-    std::vector<Uint8> out(static_cast<std::size_t>(bpp));
-    switch (bpp) {
-        case 1: out[0] = static_cast<Uint8>(value); break;
-        case 2: {
-            const Uint16 v = static_cast<Uint16>(value);
-            std::memcpy(out.data(), &v, 2);
-            break;
-        }
-        case 3:
-            if (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
-                out = {static_cast<Uint8>(value >> 16), static_cast<Uint8>(value >> 8),
-                       static_cast<Uint8>(value)};
-            } else {
-                out = {static_cast<Uint8>(value), static_cast<Uint8>(value >> 8),
-                       static_cast<Uint8>(value >> 16)};
-            }
-            break;
-        default: std::memcpy(out.data(), &value, 4); break;
-    }
-    return out;
+// The bytes that 0x89ABCDEF must leave in a pixel of 1 to 4 bytes, worked out
+// by hand: the low bytes of the value, in the machine's byte order.
+const std::vector<Uint8>& storedBytesOf89ABCDEF(int bpp) {
+    static const std::vector<Uint8> little[] = {
+        {0xEF}, {0xEF, 0xCD}, {0xEF, 0xCD, 0xAB}, {0xEF, 0xCD, 0xAB, 0x89}};
+    static const std::vector<Uint8> big[] = {
+        {0xEF}, {0xCD, 0xEF}, {0xAB, 0xCD, 0xEF}, {0x89, 0xAB, 0xCD, 0xEF}};
+    return SDL_BYTEORDER == SDL_BIG_ENDIAN ? big[bpp - 1] : little[bpp - 1];
 }
 
 // ---------------------------------------------------------------- putpixel
@@ -100,12 +86,11 @@ TEST_P(PutPixel, StoresTheValueAtTheCornersAndInsideAndNothingElse) {
         ASSERT_EQ(s.get()->format->BytesPerPixel, bpp);
 
         std::vector<Uint8> want = s.memory();
-        const std::vector<Uint8> value = storedBytes(kValue, bpp);
+        const std::vector<Uint8>& value = storedBytesOf89ABCDEF(bpp);
         std::memcpy(want.data() + s.offset(x, y), value.data(), value.size());
 
         EXPECT_EQ(putpixel(s.get(), x, y, kValue), 0);
         EXPECT_EQ(s.memory(), want);
-        EXPECT_EQ(rawPixel(s.get(), x, y), bpp == 4 ? kValue : kValue & ((1u << (8 * bpp)) - 1));
     }
 }
 
@@ -249,7 +234,9 @@ TEST(LineRows, LeavesPaddingAndNeighbouringRowsAlone) {
         line(s.get(), 0, 0, 0, 0, 2, 6, 2);
         line(s.get(), 0, 0, 0, 6, -5, 6, 9);
         line(s.get(), 0, 0, 0, -5, 2, 12, 2);
-        const std::vector<Uint8> black = storedBytes(SDL_MapRGB(s.get()->format, 0, 0, 0), bpp);
+        // Black is pixel value 0 in each of these formats: all its bytes zero.
+        ASSERT_EQ(SDL_MapRGB(s.get()->format, 0, 0, 0), 0u);
+        const std::vector<Uint8> black(static_cast<std::size_t>(bpp), 0);
         std::vector<Uint8> want(s.memory().size(), RawSurface::kSentinel);
         for (int y = 0; y < 3; ++y) std::copy(black.begin(), black.end(), want.begin() + s.offset(6, y));
         for (int x = 0; x < 7; ++x) std::copy(black.begin(), black.end(), want.begin() + s.offset(x, 2));
@@ -273,34 +260,34 @@ TEST(Round, HalvesAwayFromZeroDecidedOnTheFirstDecimal) {
         {2.45, 2},
         {2.95, 3},
         {-0.5, -1},
-        {7.0, 7},
-        {0.0, 0},
-        {-7.0, -7},
         {0.5, 1},
         {0.49, 0},
         {-2.45, -2},
         {-2.6, -3},
         {99.9, 100},
-        {123.0, 123},
         {-13.5, -14},
         {1.04, 1},
         {1.96, 2},
+        // Integral values come back unchanged.
+        {0.0, 0},
+        {7.0, 7},
+        {-7.0, -7},
+        {123.0, 123},
+        {639.0, 639},
+        {-640.0, -640},
+        {32767.0, 32767},
+        {-32768.0, -32768},
+        {1000000.0, 1000000},
+        {-1000000.0, -1000000},
+        // Large magnitudes: ten times these no longer fits into 32 bits.
         {214748363.0, 214748363},
         {-214748363.5, -214748364},
+        {1000000000.5, 1000000001},
+        {-1000000000.5, -1000000001},
+        {2147483646.4, 2147483646},
+        {-2147483647.0, -2147483647},
     };
     for (const auto& c : cases) EXPECT_EQ(Round(c.in), c.out) << c.in;
-}
-
-TEST(Round, IntegralValuesComeBackUnchanged) {
-    for (int v : {0, 1, -1, 5, -5, 639, -640, 32767, -32768, 1000000, -1000000}) EXPECT_EQ(Round(v), v);
-}
-
-TEST(Round, LargeMagnitudesInsideTheIntRange) {
-    // Ten times these values no longer fits into 32 bits.
-    EXPECT_EQ(Round(1000000000.5), 1000000001);
-    EXPECT_EQ(Round(-1000000000.5), -1000000001);
-    EXPECT_EQ(Round(2147483646.4), 2147483646);
-    EXPECT_EQ(Round(-2147483647.0), -2147483647);
 }
 
 }  // namespace

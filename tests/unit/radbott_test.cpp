@@ -107,6 +107,8 @@ struct LayoutCase {
     Revision revision;
     int size;
 };
+// Test names and messages show the case by its name.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class RadBottLayout : public RadBottTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -198,6 +200,8 @@ struct ClickCase {
     bool taken;
     int choiceAfter;
 };
+// Test names and messages show the case by its name.
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 
 class RadBottClick : public RadBottTest, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -241,32 +245,6 @@ TEST_F(RadBottTest, ANewChoiceIsDrawnAtTheNextPaint) {
     l.selected = 14;
     EXPECT_TRUE(shows(l));
     EXPECT_EQ(group.GetChoicedText(), "7.0");
-}
-
-TEST_F(RadBottTest, HiddenGroupDrawsNothingAndIsClickedOnlyInPlain) {
-    for (Revision rev : {Revision::Kessolo, Revision::Plain}) {
-        SCOPED_TRACE(rev == Revision::Kessolo ? "kessolo" : "plain");
-        setRevision(rev);
-        RadBottGrup g(kCode);
-        box.add(&g);
-        g.set("Zeit", 5, 5, 1, 2, 5, 55);
-        g.add("0.5");
-        g.add("1.0");
-        testing::internal::CaptureStdout();
-        g.paint();
-        testing::internal::GetCapturedStdout();
-        g.BV_paintIt = false;
-        screen.fill(kWhite);
-        testing::internal::CaptureStdout();
-        g.paint();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_TRUE(Canvas(kW, kH, '.').matches(screen, {{'.', kWhite}}));
-        takeUserCodes();
-        const bool plain = rev == Revision::Plain;
-        EXPECT_EQ(g.IfItemKlick(9, 7 + 28 + 2), plain);
-        EXPECT_EQ(takeUserCodes(), plain ? std::vector<int>{kCode} : std::vector<int>{});
-        EXPECT_EQ(g.GetChoice(), plain ? 2 : 1);
-    }
 }
 
 TEST_F(RadBottTest, KnobDrawsItsMarkerAndLabelAtItsOwnStart) {

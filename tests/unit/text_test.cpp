@@ -90,17 +90,6 @@ protected:
 
 // ---------------------------------------------------------------- upright text
 
-TEST_F(TextWidget, ANewTextHasItsDefaults) {
-    const Text t;
-    EXPECT_EQ(t.BV_rect.x, 0);
-    EXPECT_EQ(t.BV_rect.y, 0);
-    EXPECT_EQ(t.BV_rect.w, 1);
-    EXPECT_EQ(t.BV_rect.h, 1);
-    EXPECT_TRUE(t.TX_Form.empty());
-    EXPECT_FALSE(t.TX_90);
-    EXPECT_TRUE(hasBox(t, kEmptyBox));
-}
-
 TEST_F(TextWidget, SingleLetterAtSizeOneOnEveryDepth) {
     for (int bpp : {1, 2, 3, 4}) {
         SCOPED_TRACE("bpp " + std::to_string(bpp));

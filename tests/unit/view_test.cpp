@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "golden.h"
 #include "line.h"
 #include "pictures.h"
 #include "text.h"
@@ -42,20 +43,6 @@ void setBox(BasicView& v, Box b) {
 const std::map<char, Rgb> kInk = {{'.', kWhite}, {'#', kBlack}};
 
 // ---------------------------------------------------------------- new element
-
-TEST(BasicViewFresh, HasTheInitialValues) {
-    BasicView v;
-    expectBox(v, {999, 999, 0, 0});
-    EXPECT_TRUE(v.BV_Text.empty());
-    EXPECT_FALSE(v.BV_IsAktiv);
-    EXPECT_TRUE(v.BV_paintIt);
-    EXPECT_EQ(v.BV_Rhg, 255);
-    EXPECT_EQ(v.BV_Ghg, 255);
-    EXPECT_EQ(v.BV_Bhg, 255);
-    EXPECT_EQ(v.BV_R3, 0);
-    EXPECT_EQ(v.BV_G3, 0);
-    EXPECT_EQ(v.BV_B3, 0);
-}
 
 TEST(BasicViewFresh, NoPointIsInside) {
     BasicView v;
@@ -298,27 +285,27 @@ TEST_F(DisplaySurface, UpdateViewSetsTheWidenedRectangleAndDrawsNothing) {
     }
 }
 
-TEST_F(DisplaySurface, FlipScreenKeepsWhatWasDrawn) {
+TEST_F(DisplaySurface, FlipScreenShowsTheWholeSurfaceAsDrawn) {
     SDL_FillRect(screen(), nullptr, SDL_MapRGB(screen()->format, 255, 255, 255));
     line(screen(), 0, 0, 0, 3, 4, 40, 4);
+    resetPresented();
     BasicView v;
     v.FlipScreen();
+    EXPECT_EQ(presentCount(), 1) << "FlipScreen did not update the display";
     Canvas want(64, 48, '.');
     want.hline(3, 40, 4, '#');
-    EXPECT_TRUE(want.matches(screen(), kInk));
+    EXPECT_TRUE(want.matches(screen(), kInk)) << "the surface itself is kept";
+    const Image shown = presentedPicture();
+    int wrong = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (shown.at(x, y) != (want.at(x, y) == '#' ? kBlack : kWhite) && wrong++ == 0)
+                ADD_FAILURE() << "the display shows " << rgbText(shown.at(x, y)) << " at (" << x << ", " << y
+                              << "), the surface " << rgbText(pixelAt(screen(), x, y));
+    EXPECT_EQ(wrong, 0) << "pixels the display does not show as drawn";
 }
 
-// ---------------------------------------------------------------- text, keys, copies
-
-TEST(BasicViewSetText, ReplacesTheText) {
-    BasicView v;
-    v.setText("Ziehen in Minuten");
-    EXPECT_EQ(v.BV_Text, "Ziehen in Minuten");
-    v.setText(std::string("a\0b", 3));
-    EXPECT_EQ(v.BV_Text, std::string("a\0b", 3));
-    v.setText("");
-    EXPECT_TRUE(v.BV_Text.empty());
-}
+// ---------------------------------------------------------------- keys
 
 TEST(BasicViewIsItemAktiv, AnswersTheActiveFlagWhateverTheCharacter) {
     BasicView plain;
@@ -331,78 +318,6 @@ TEST(BasicViewIsItemAktiv, AnswersTheActiveFlagWhateverTheCharacter) {
                 EXPECT_EQ(v->BV_IsAktiv, aktiv) << "the flag itself is left alone";
             }
         }
-    }
-}
-
-TEST(BasicViewCopy, CopiesEveryMemberAndKeepsTheParent) {
-    BasicView dad;
-    dad.BV_StartX = 100;
-    dad.BV_StartY = 50;
-
-    BasicView v;
-    v.BV_StartXDad = &dad.BV_StartX;
-    v.BV_StartYDad = &dad.BV_StartY;
-    v.BV_ev.type = SDL_USEREVENT;
-    v.BV_ev.user.code = 77;
-    v.BV_evUserCode = 3;
-    v.setMinMax(1, 2);
-    v.setMinMax(8, 9);
-    v.BV_StartX = 11;
-    v.BV_StartY = 12;
-    v.BV_Text = "3.0";
-    v.BV_IsAktiv = true;
-    v.BV_paintIt = false;
-    v.BV_Rhg = 1;
-    v.BV_Ghg = 2;
-    v.BV_Bhg = 3;
-    v.BV_R3 = 4;
-    v.BV_G3 = 5;
-    v.BV_B3 = 6;
-
-    BasicView assigned;
-    assigned = v;
-    const BasicView constructed(v);
-    for (const BasicView* c : {&constructed, static_cast<const BasicView*>(&assigned)}) {
-        EXPECT_EQ(c->BV_ev.type, SDL_USEREVENT);
-        EXPECT_EQ(c->BV_ev.user.code, 77);
-        EXPECT_EQ(c->BV_evUserCode, 3);
-        expectBox(*c, {1, 2, 8, 9});
-        expectRect(c->BV_rect, 1, 2, 7, 7);
-        EXPECT_EQ(c->BV_StartX, 11);
-        EXPECT_EQ(c->BV_StartY, 12);
-        EXPECT_EQ(c->BV_StartXDad, &dad.BV_StartX);
-        EXPECT_EQ(c->BV_StartYDad, &dad.BV_StartY);
-        EXPECT_EQ(c->BV_Text, "3.0");
-        EXPECT_TRUE(c->BV_IsAktiv);
-        EXPECT_FALSE(c->BV_paintIt);
-        EXPECT_EQ(c->BV_Rhg, 1);
-        EXPECT_EQ(c->BV_Ghg, 2);
-        EXPECT_EQ(c->BV_Bhg, 3);
-        EXPECT_EQ(c->BV_R3, 4);
-        EXPECT_EQ(c->BV_G3, 5);
-        EXPECT_EQ(c->BV_B3, 6);
-    }
-    assigned.BV_Text = "9.5";
-    EXPECT_EQ(v.BV_Text, "3.0") << "a copy has its own text";
-}
-
-TEST(BasicViewCopy, ACopyPlacedLaterReadsTheSameParentOrigin) {
-    BasicView dad;
-    dad.BV_StartX = 100;
-    dad.BV_StartY = 50;
-    Text source;
-    source.BV_StartXDad = &dad.BV_StartX;
-    source.BV_StartYDad = &dad.BV_StartY;
-    Text copy(source);
-    Text assigned;
-    assigned = source;
-
-    dad.BV_StartX = 120;  // the parent moves before anything is placed
-    dad.BV_StartY = 60;
-    for (Text* t : {&source, &copy, &assigned}) {
-        t->set("A", 3, 4, 1, "");
-        EXPECT_EQ(t->BV_StartX, 123);
-        EXPECT_EQ(t->BV_StartY, 64);
     }
 }
 

@@ -30,6 +30,18 @@ _x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 _x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
 REVERT_TO_PARENT = 2
 
+
+class XKeyboardControl(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_int) for name in (
+        "key_click_percent", "bell_percent", "bell_pitch", "bell_duration", "led", "led_mode",
+        "key", "auto_repeat_mode")]
+
+
+_x11.XChangeKeyboardControl.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                        ctypes.POINTER(XKeyboardControl)]
+KB_AUTO_REPEAT_MODE = 1 << 7
+AUTO_REPEAT_MODE_OFF = 0
+
 # An event the loop takes at once is handled within a few milliseconds; one
 # held back waits for the next tick, up to a second later.
 PROMPT = 0.3 * xs.SLOWDOWN
@@ -153,6 +165,11 @@ class WakeupTest(unittest.TestCase):
         with xs.Session(self.program) as s:
             s.watcher.wait_caption("0/180", 5 * xs.SLOWDOWN)
             inp = Input(self, s)
+            # The X server's own repeat is turned off (on this private
+            # server): each of its repeats would wake the loop by itself.
+            # SDL's key repeat, made when the loop pumps, is what is tested.
+            control = XKeyboardControl(auto_repeat_mode=AUTO_REPEAT_MODE_OFF)
+            _x11.XChangeKeyboardControl(s.conn.d, KB_AUTO_REPEAT_MODE, ctypes.byref(control))
             _x11.XSetInputFocus(s.conn.d, s.window(), REVERT_TO_PARENT, 0)
             _x11.XSync(s.conn.d, 0)
             before = s.stdout().count(b"ASD\n")

@@ -4,9 +4,9 @@
 
 namespace {
 struct Slot {
-    bool pending = false;      // armed and its function not yet run
-    long long due = 0;         // deadline, ns of the monotonic clock
-    Uint32 interval = 0;       // delay asked for by the last arm
+    bool pending = false;  // armed and its function not yet run
+    long long due = 0;     // deadline, ns of the monotonic clock
+    Uint32 interval = 0;   // delay asked for by the last arm
     TimerFunction fn = nullptr;
 };
 

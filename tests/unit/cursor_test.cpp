@@ -145,7 +145,8 @@ TEST_F(CursorTest, StopWithoutAPendingTickLeavesTheStopRequest) {
     EXPECT_FALSE(CursEnd) << "a start clears the stop request";
     EXPECT_TRUE(shows(withLine(20, 3, 'r')));
     runPendingTick();
-    EXPECT_TRUE(timerStateForTesting(TimerSlot::Cursor).pending) << "the blink goes on after the erasing tick";
+    EXPECT_TRUE(timerStateForTesting(TimerSlot::Cursor).pending)
+        << "the blink goes on after the erasing tick";
 }
 
 TEST_F(CursorTest, StartDuringStoppingCancelsTheStop) {

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -34,6 +35,21 @@ long long nowNs() {
 int wakeFd() {
     static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     return fd;
+}
+
+// The sleep's deadline. poll() and ppoll() let a timeout run late by a
+// thousandth of its length (1 ms on a sleep of a second); a timerfd keeps to
+// its time to within the thread's timer slack (50 us).
+int deadlineFd() {
+    static const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    return fd;
+}
+
+bool setDeadline(long long at) {
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(at / 1000000000LL);
+    when.it_value.tv_nsec = static_cast<long>(at % 1000000000LL);
+    return deadlineFd() >= 0 && timerfd_settime(deadlineFd(), TFD_TIMER_ABSTIME, &when, nullptr) == 0;
 }
 
 void drainWakeFd() {
@@ -117,12 +133,20 @@ bool waitForEventOrTimer() {
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
         return eventQueued();
     }
-    const long long limit = sleepLimit(nowNs());
+    const long long now = nowNs();
+    const long long limit = sleepLimit(now);
     if (limit > 0) {
-        pollfd fds[2] = {{displayFd, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
+        pollfd fds[3] = {{displayFd, POLLIN, 0}, {wakeFd(), POLLIN, 0}, {deadlineFd(), POLLIN, 0}};
+        const nfds_t count = wakeFd() >= 0 ? 2 : 1;
         const timespec timeout{static_cast<time_t>(limit / 1000000000LL),
                                static_cast<long>(limit % 1000000000LL)};
-        const int ready = ppoll(fds, wakeFd() >= 0 ? 2 : 1, &timeout, &before);
+        int ready;
+        if (setDeadline(now + limit)) {
+            fds[count] = fds[2];
+            ready = ppoll(fds, count + 1, nullptr, &before);
+        } else {
+            ready = ppoll(fds, count, &timeout, &before);
+        }
         if (ready > 0) {
             if (fds[1].revents & POLLIN) drainWakeFd();
             if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {

@@ -1,7 +1,8 @@
 """The window's picture comes back after the desktop has taken it away: a
 window laid over it and removed, the window minimised and restored, both
 while counting and during the red alarm. Run under openbox, as on a user's
-desktop; each picture is compared pixel for pixel with the expected one.
+desktop; each picture is compared pixel for pixel with the golden picture
+of the window at start (or must be all red).
 
 Usage: test_expose.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
                       --program kessolo|plain --phase counting|red
@@ -16,6 +17,7 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import golden  # noqa: E402
 import x11session as xs  # noqa: E402
 
 _x11 = xs._x11
@@ -73,15 +75,15 @@ class ExposeTest(unittest.TestCase):
     def minimise_and_restore(self, s):
         window = s.window()
         s.xdotool("windowminimize", "--sync", window)
-        deadline = time.monotonic() + 5 * xs.SLOWDOWN
+        deadline = time.monotonic() + xs.scaled(5)
         while any(w == window for w, _, _ in s.conn.toplevel_windows()):
             self.assertLess(time.monotonic(), deadline, "the window was not minimised")
             time.sleep(0.02)
         time.sleep(0.2)  # minimised for a moment
         s.xdotool("windowactivate", "--sync", window)
-        s.window(timeout=5 * xs.SLOWDOWN)
+        s.window(timeout=5)
         # Mapped again; the server can read its pixels once it is on screen.
-        deadline = time.monotonic() + 5 * xs.SLOWDOWN
+        deadline = time.monotonic() + xs.scaled(5)
         while True:
             try:
                 s.capture()
@@ -97,32 +99,32 @@ class ExposeTest(unittest.TestCase):
             s.click(*xs.knob_label_point("0.5"))
             if s.watcher.wait_until(
                     lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1] == 30,
-                    2 * xs.SLOWDOWN):
+                    2):
                 return
         self.fail("the click on 0.5 never took: %s" % s.watcher.caption_list())
 
     def run_case(self, disturb):
-        expected = xs.expected_picture({"kessolo": "kessolo", "plain": "plain"}[self.program])
+        start = "%s-start" % self.program  # the golden picture of the window at start
         with xs.Session(self.program, window_manager=True) as s:
             s.window()
-            s.watcher.wait_caption("0/180", 5 * xs.SLOWDOWN)
+            s.watcher.wait_caption("0/180", 5)
             if self.phase == "counting":
-                s.wait_picture(expected, timeout=3, name="before")
+                golden.wait_golden(s, start, timeout=3, label="before")
                 painted = s.stdout().count(b"Box::paint()")
                 disturb(s)
                 # Nothing repaints the widgets on its own while counting: what
                 # shows now was presented again from the display surface.
-                s.wait_picture(expected, timeout=1.0 * xs.SLOWDOWN, name="after")
+                golden.wait_golden(s, start, timeout=1.0, label="after")
                 self.assertEqual(s.stdout().count(b"Box::paint()"), painted,
                                  "the widgets were painted again for it")
             else:
                 self.choose_half_a_minute(s)
-                s.watcher.wait_caption("Tee fertig", 35 * xs.SLOWDOWN)
+                s.watcher.wait_caption("Tee fertig", 35)
                 # The red lasts three seconds: all of this fits in them.
                 s.wait_uniform(RED, 1.0, name="red-before")
                 disturb(s)
                 s.wait_uniform(RED, 1.0, name="red-after")
-                _, rc = s.watcher.wait_exit(10 * xs.SLOWDOWN)
+                _, rc = s.watcher.wait_exit(10)
                 self.assertEqual(rc, 0, s.output_summary())
 
     def test_covered_then_uncovered(self):

@@ -44,7 +44,7 @@ AUTO_REPEAT_MODE_OFF = 0
 
 # An event the loop takes at once is handled within a few milliseconds; one
 # held back waits for the next tick, up to a second later.
-PROMPT = 0.3 * xs.SLOWDOWN
+PROMPT = xs.scaled(0.3)
 PRESS_LINE = b"CursLoesch()\n"  # each press (and key) stops the cursor, with this line
 
 
@@ -106,7 +106,7 @@ class WakeupTest(unittest.TestCase):
 
     def test_burst_whose_last_event_comes_as_the_loop_falls_asleep(self):
         with xs.Session(self.program) as s:
-            t0 = s.watcher.wait_caption("0/180", 5 * xs.SLOWDOWN)
+            t0 = s.watcher.wait_caption("0/180", 5)
             inp = Input(self, s)
             handled = s.stdout().count(PRESS_LINE)
             for burst in range(24):
@@ -130,14 +130,14 @@ class WakeupTest(unittest.TestCase):
 
     def test_press_that_arrives_with_a_caption_update(self):
         with xs.Session(self.program) as s:
-            s.watcher.wait_caption("0/180", 5 * xs.SLOWDOWN)
+            s.watcher.wait_caption("0/180", 5)
             inp = Input(self, s)
             handled = s.stdout().count(PRESS_LINE)
             # The watcher sees a caption up to about 10 ms after it was set;
             # the presses are spread from 14 ms before that to 6 ms after.
             for n, offset_ms in enumerate(range(-14, 7, 1)):
                 k = n + 2
-                seen = wait_count(s, k - 1, 3 * xs.SLOWDOWN)
+                seen = wait_count(s, k - 1, 3)
                 time.sleep(max(0.0, seen + 1.0 + offset_ms / 1000.0 - time.monotonic()))
                 inp.press(*KNOB_POINTS[n % len(KNOB_POINTS)])
                 inp.flush()
@@ -149,13 +149,13 @@ class WakeupTest(unittest.TestCase):
         for run, signum in enumerate([signal.SIGTERM, signal.SIGINT] * 3):
             with self.subTest(run=run, signal=signum.name):
                 with xs.Session(self.program) as s:
-                    seen = s.watcher.wait_caption("1/180", 5 * xs.SLOWDOWN)
+                    seen = s.watcher.wait_caption("1/180", 5)
                     # Just after the loop has set the caption and gone back
                     # to its check and sleep.
                     time.sleep(max(0.0, seen + 0.001 * run - time.monotonic()))
                     sent = time.monotonic()
                     s.proc.send_signal(signum)
-                    exit_time, rc = s.watcher.wait_exit(5 * xs.SLOWDOWN)
+                    exit_time, rc = s.watcher.wait_exit(5)
                     self.assertEqual(rc, 0, s.output_summary())
                     self.assertLess(exit_time - sent, PROMPT)
 
@@ -163,7 +163,7 @@ class WakeupTest(unittest.TestCase):
         if self.program != "kessolo":
             self.skipTest("kessolo-plain writes no line for a key")
         with xs.Session(self.program) as s:
-            s.watcher.wait_caption("0/180", 5 * xs.SLOWDOWN)
+            s.watcher.wait_caption("0/180", 5)
             inp = Input(self, s)
             # The X server's own repeat is turned off (on this private
             # server): each of its repeats would wake the loop by itself.
@@ -193,7 +193,7 @@ class WakeupTest(unittest.TestCase):
         xs.CONFIG.plain = os.path.abspath(xs.CONFIG.blink)
         red = bytes((255, 0, 0))
         with xs.Session("plain") as s:
-            s.watcher.wait_caption("blink", 5 * xs.SLOWDOWN)
+            s.watcher.wait_caption("blink", 5)
             self.assertNotIn(red, s.capture().colours())
             s.click(22, 52)  # on the field: the cursor starts blinking
             clicked = time.monotonic()

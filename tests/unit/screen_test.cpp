@@ -22,9 +22,6 @@
 #include "timer.h"
 #include "view.h"
 
-// The revision in test names and failure messages.
-static void PrintTo(Revision r, std::ostream* os) { *os << (r == Revision::Kessolo ? "Kessolo" : "Plain"); }
-
 namespace {
 
 constexpr Rgb kGrey{222, 222, 222};

@@ -136,19 +136,17 @@ bool waitForEventOrTimer() {
     const long long now = nowNs();
     const long long limit = sleepLimit(now);
     if (limit > 0) {
-        pollfd fds[3] = {{displayFd, POLLIN, 0}, {wakeFd(), POLLIN, 0}, {deadlineFd(), POLLIN, 0}};
-        const nfds_t count = wakeFd() >= 0 ? 2 : 1;
+        pollfd fds[3] = {{displayFd, POLLIN, 0}};
+        nfds_t count = 1;
+        const nfds_t wake = count;
+        if (wakeFd() >= 0) fds[count++] = {wakeFd(), POLLIN, 0};
+        const bool onTimerFd = setDeadline(now + limit);
+        if (onTimerFd) fds[count++] = {deadlineFd(), POLLIN, 0};
         const timespec timeout{static_cast<time_t>(limit / 1000000000LL),
                                static_cast<long>(limit % 1000000000LL)};
-        int ready;
-        if (setDeadline(now + limit)) {
-            fds[count] = fds[2];
-            ready = ppoll(fds, count + 1, nullptr, &before);
-        } else {
-            ready = ppoll(fds, count, &timeout, &before);
-        }
+        const int ready = ppoll(fds, count, onTimerFd ? nullptr : &timeout, &before);
         if (ready > 0) {
-            if (fds[1].revents & POLLIN) drainWakeFd();
+            if (wake < count && fds[wake].fd == wakeFd() && (fds[wake].revents & POLLIN)) drainWakeFd();
             if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
                 // The display is gone. The pump runs into Xlib's I/O error,
                 // whose handler ends the process; should it return, the

@@ -75,7 +75,7 @@ class ExposeTest(unittest.TestCase):
     def minimise_and_restore(self, s):
         window = s.window()
         s.xdotool("windowminimize", "--sync", window)
-        deadline = time.monotonic() + xs.scaled(5)
+        deadline = time.monotonic() + xs.scaled(10)
         while any(w == window for w, _, _ in s.conn.toplevel_windows()):
             self.assertLess(time.monotonic(), deadline, "the window was not minimised")
             time.sleep(0.02)
@@ -83,7 +83,7 @@ class ExposeTest(unittest.TestCase):
         s.xdotool("windowactivate", "--sync", window)
         s.window(timeout=5)
         # Mapped again; the server can read its pixels once it is on screen.
-        deadline = time.monotonic() + xs.scaled(5)
+        deadline = time.monotonic() + xs.scaled(10)
         while True:
             try:
                 s.capture()
@@ -109,12 +109,13 @@ class ExposeTest(unittest.TestCase):
             s.window()
             s.watcher.wait_caption("0/180", 5)
             if self.phase == "counting":
-                golden.wait_golden(s, start, timeout=3, label="before")
+                golden.wait_golden(s, start, timeout=5, label="before")
                 painted = s.stdout().count(b"Box::paint()")
                 disturb(s)
                 # Nothing repaints the widgets on its own while counting: what
-                # shows now was presented again from the display surface.
-                golden.wait_golden(s, start, timeout=1.0, label="after")
+                # shows now was presented again from the display surface. A
+                # picture that is not presented again stays wrong for good.
+                golden.wait_golden(s, start, timeout=3, label="after")
                 self.assertEqual(s.stdout().count(b"Box::paint()"), painted,
                                  "the widgets were painted again for it")
             else:

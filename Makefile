@@ -134,8 +134,8 @@ test-fuzz: deps
 
 # The tests built with ThreadSanitizer, run against sdl12-compat, the SDL
 # 1.2 the programs are built with. All of them run: the three GoogleTest
-# binaries open windows on SDL's dummy driver and run our timers on SDL's
-# timer thread, and the programs that the end-to-end tests start inherit
+# binaries open windows on SDL's dummy driver (and one posts events from a
+# thread of its own), and the programs that the end-to-end tests start inherit
 # TSAN_OPTIONS. A report fails its process (exit code 66) and is also
 # written to a file in TSAN_REPORTS, so that a program an end-to-end test
 # kills at its end cannot hide one. Reports proven to lie inside SDL are

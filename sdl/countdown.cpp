@@ -20,23 +20,17 @@ const std::string kGermanAlarm = "Tee fertig";
 
 namespace {
 CountdownWindow gWindow{229, 119, &kGermanAlarm};
-CountdownClock gClock = SDL_GetTicks;
-CountdownSleep gSleep = SDL_Delay;
-
-// SDL timers fire up to 10 ms off their time (sdl12-compat rounds up to
-// 10 ms, classic SDL fires up to 10 ms early), and SDL_WaitEvent looks at
-// the queue every 10 ms. So a run is asked for this much before it is due,
-// and waits for the rest on the main thread.
-constexpr Sint32 kLead = 20;
+CountdownClock gClock = timerClockMs;
 
 // The schedule: caption k is due k seconds after caption 0; the end is due
-// three seconds after the alarm.
+// three seconds after the alarm was shown.
 bool gScheduled = false;
 Uint32 gDue = 0;
 
-// Arms the next run to come kLead ms before `due`, at least 1 ms from now.
+// Arms the next run for `due`, at least 1 ms from now. The timers keep to
+// the same clock, so the run comes at that millisecond.
 void armFor(Uint32 due) {
-    const Sint32 left = static_cast<Sint32>(due - gClock()) - kLead;
+    const auto left = static_cast<Sint32>(due - gClock());
     armTimer(TimerSlot::Countdown, left < 1 ? 1u : static_cast<Uint32>(left), Uhrtick);
 }
 
@@ -56,12 +50,8 @@ void showAlarm() {
 
 void setCountdownWindow(const CountdownWindow& w) { gWindow = w; }
 
-void setCountdownClock(CountdownClock clock, CountdownSleep sleep) {
-    gClock = clock ? clock : SDL_GetTicks;
-    gSleep = sleep ? sleep : SDL_Delay;
-}
-
-void resetCountdown() {
+void restartCountdownForTesting(CountdownClock clock) {
+    gClock = clock ? clock : timerClockMs;
     ticks = -1;
     Zges = 99;
     schuess = false;
@@ -70,32 +60,37 @@ void resetCountdown() {
 }
 
 Uint32 Uhrtick(Uint32) {
+    int seconds = 1;  // how far the count moves on
     if (gScheduled) {
-        const auto left = static_cast<Sint32>(gDue - gClock());
-        if (left > kLead) {
-            // Woken long before its time: ask again and do nothing else.
+        const auto late = static_cast<Sint32>(gClock() - gDue);
+        if (late < 0) {
+            // Woken before its time: ask again and do nothing else.
             armFor(gDue);
             return 0;
         }
-        if (left > 0) gSleep(static_cast<Uint32>(left));
+        // A stall (the process stopped, a busy machine) moves the count on
+        // by every whole second that has passed, not by one.
+        seconds += late / 1000;
     }
     if (schuess) std::exit(0);
     if (!gScheduled) {
         gScheduled = true;
         gDue = gClock();
     }
-    ++ticks;
+    ticks += seconds;
     if (ticks >= Zges) {
         showAlarm();
         schuess = true;
-        gDue += 3000;
+        // The red stays three seconds from the moment it was shown, however
+        // late this run came.
+        gDue = gClock() + 3000;
         armFor(gDue);
         return 0;
     }
     char caption[24];  // room for two ints of any value
     std::snprintf(caption, sizeof caption, "%d/%d", ticks, Zges);
     SDL_WM_SetCaption(caption, "");
-    gDue += 1000;
+    gDue += 1000u * static_cast<Uint32>(seconds);
     armFor(gDue);
     return 0;
 }

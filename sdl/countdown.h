@@ -23,17 +23,16 @@ struct CountdownWindow {
 };
 void setCountdownWindow(const CountdownWindow& w);
 
-// The clock the schedule keeps to and the wait for its last few
-// milliseconds: SDL_GetTicks and SDL_Delay unless a test replaces them.
+// For tests: puts ticks, Zges, schuess and the schedule back to their start
+// values and makes the schedule keep to `clock` (in milliseconds), or to the
+// timers' own clock when it is null.
 using CountdownClock = Uint32 (*)();
-using CountdownSleep = void (*)(Uint32 ms);
-void setCountdownClock(CountdownClock clock, CountdownSleep sleep = nullptr);
-
-// Puts ticks, Zges, schuess and the schedule back to their start values.
-void resetCountdown();
+void restartCountdownForTesting(CountdownClock clock);
 
 // The timer function: caption "%d/%d" each second, the alarm when the time is
-// up, exit(0) three seconds later. Arms itself on the countdown timer slot.
+// up, exit(0) three seconds after the alarm was shown. Arms itself on the
+// countdown timer slot. After a stall the caption jumps to the seconds that
+// have really passed.
 Uint32 Uhrtick(Uint32 interval);
 
 // The steeping times offered, in minutes, in the order the knobs show them.

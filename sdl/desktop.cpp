@@ -44,3 +44,7 @@ void attachDesktop() {
 }
 
 bool hasDesktop() { return gDisplay != nullptr && gWindow != 0; }
+
+int desktopConnectionFd() { return gDisplay ? ConnectionNumber(gDisplay) : -1; }
+
+bool desktopEventsQueued() { return gDisplay && XEventsQueued(gDisplay, QueuedAfterFlush) > 0; }

@@ -11,4 +11,13 @@ void attachDesktop();
 // True when the last attachDesktop() found an X11 display and window.
 bool hasDesktop();
 
+// The file descriptor of the X11 display connection, or -1 without one.
+// The event loop sleeps on it.
+int desktopConnectionFd();
+
+// True when Xlib holds events in its own queue (after flushing what we sent
+// and reading what has arrived): a poll on the connection's fd cannot see
+// those, so they must be pumped before the loop sleeps.
+bool desktopEventsQueued();
+
 #endif

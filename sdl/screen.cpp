@@ -7,6 +7,7 @@
 #include "button.h"
 #include "desktop.h"
 #include "edit.h"
+#include "eventwait.h"
 #include "line.h"
 #include "radbott.h"
 #include "text.h"
@@ -233,6 +234,10 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
             reportSetupError("Kann Videomodus nicht setzen:");
             return false;
     }
+    // The toolkit's timers are deadlines of the event loop's own wait. SDL's
+    // timer thread is not needed, and classic SDL's wakes every millisecond
+    // for as long as the subsystem is up, timers or not.
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
     BV_screen = SDL_SetVideoMode(w, h, bpp, flags);
     if (!BV_screen) {
         reportSetupError("Kann Videomodus nicht setzen:");
@@ -251,14 +256,24 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
 void Screen::Run() {
     // Without a window there is nothing to wait for.
     if (!BV_screen) return;
-    while (SDL_WaitEvent(&BV_ev) != 0) {
-        // A timer that came due while input queued up runs first, so that a
-        // burst of clicks, each with its repaint, cannot hold a tick back.
-        SDL_Event due;
-        while (SDL_PeepEvents(&due, 1, SDL_GETEVENT, SDL_EVENTMASK(kTimerEvent)) > 0) runTimerEvent(due);
+    for (;;) {
+        // A timer that came due runs before the next event, so that a burst
+        // of clicks, each with its repaint, cannot hold a tick back.
+        runDueTimers();
+        if (!waitForEventOrTimer()) continue;
+        if (SDL_WaitEvent(&BV_ev) == 0) return;
         if (!handleEvent(BV_ev)) return;
     }
 }
+
+namespace {
+// Shows the display surface again as it stands: the widgets as last
+// painted, or the red alarm. The window's contents were lost (uncovered,
+// restored from an icon); nothing is repainted and no state changes.
+void presentAgain() {
+    if (SDL_Surface* screen = BasicView::BV_screen) SDL_UpdateRect(screen, 0, 0, 0, 0);
+}
+}  // namespace
 
 bool Screen::handleEvent(const SDL_Event& received) {
     const SDL_Event ev = received;  // widgets may post from their own records meanwhile
@@ -291,7 +306,10 @@ bool Screen::handleEvent(const SDL_Event& received) {
             }
             break;
         }
-        case kTimerEvent: runTimerEvent(ev); break;
+        case SDL_VIDEOEXPOSE: presentAgain(); break;
+        case SDL_ACTIVEEVENT:
+            if ((ev.active.state & SDL_APPACTIVE) && ev.active.gain) presentAgain();
+            break;
         default: break;
     }
     return true;

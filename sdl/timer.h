@@ -1,9 +1,11 @@
 // Timers whose functions run on the main thread.
 //
-// The SDL timer callback only posts an event of type kTimerEvent that names
-// the function to run; Screen::Run calls it. Each slot holds at most one
-// pending timer: arming a slot replaces what was pending there, so the text
-// cursor and the countdown never disturb each other.
+// A timer is a deadline on the monotonic clock, kept in a slot of its own;
+// nothing runs on another thread. The event loop sleeps until an event comes
+// or the nearest deadline, and then runs what is due (runDueTimers). Each
+// slot holds at most one pending timer: arming a slot replaces what was
+// pending there, so the text cursor and the countdown never disturb each
+// other.
 #ifndef KESSOLO_TIMER_H
 #define KESSOLO_TIMER_H
 
@@ -15,26 +17,33 @@ enum class TimerSlot { Cursor = 0, Countdown = 1 };
 // returns a value that is ignored (it re-arms itself if it wants to go on).
 using TimerFunction = Uint32 (*)(Uint32 interval);
 
-// The event type our timers post: a user type above SDL_USEREVENT, which
-// carries the widgets' click and cursor codes.
-constexpr Uint8 kTimerEvent = SDL_USEREVENT + 1;
-
 // Arms `slot` to run `fn` once, `ms` milliseconds from now (0 is taken as 1).
+// The deadline lies on the whole millisecond of timerClockMs(), so a caller
+// that counts in that clock gets its run at the millisecond it asked for.
 // Call from the main thread only.
 void armTimer(TimerSlot slot, Uint32 ms, TimerFunction fn);
 
-// Cancels the slot's pending timer, if any; an event it already posted is
-// then ignored.
+// Cancels the slot's pending timer, if any.
 void disarmTimer(TimerSlot slot);
 
-// True while `slot` has a timer pending (armed and not yet run).
-bool timerPending(TimerSlot slot);
+// Runs every pending timer that is due, each once, on the calling thread;
+// a timer armed by a function that runs here waits for the next call.
+void runDueTimers();
 
-// The delay the last arm of `slot` asked for.
-Uint32 timerInterval(TimerSlot slot);
+// Nanoseconds until the nearest pending timer is due: 0 when one is due,
+// -1 when none is pending.
+long long nsUntilNextTimer();
 
-// Runs the function that a kTimerEvent names, unless the slot has been
-// re-armed or disarmed since the event was posted.
-void runTimerEvent(const SDL_Event& ev);
+// Milliseconds of the monotonic clock the deadlines keep to (it wraps after
+// 49 days, as SDL_GetTicks does; compare by difference).
+Uint32 timerClockMs();
+
+// What a test may look at: whether `slot` has a timer pending and the
+// delay its last arm asked for.
+struct TimerState {
+    bool pending;
+    Uint32 interval;
+};
+TimerState timerStateForTesting(TimerSlot slot);
 
 #endif

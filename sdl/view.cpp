@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "datlist.h"
+#include "eventwait.h"
 #include "line.h"
 
 namespace {
@@ -38,6 +39,7 @@ void updateRectClipped(SDL_Surface* s, int x, int y, int w, int h) {
     if (y1 > s->h) y1 = s->h;
     if (x1 <= x || y1 <= y) return;
     SDL_UpdateRect(s, x, y, static_cast<Uint32>(x1 - x), static_cast<Uint32>(y1 - y));
+    notePartialUpdate();
 }
 
 void setRevision(Revision r) { gRevision = r; }

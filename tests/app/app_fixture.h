@@ -16,12 +16,7 @@
 #include "view.h"
 
 inline Uint32 gFakeNow = 0;
-inline Uint32 gFakeSlept = 0;  // what the countdown waited on the main thread
 inline Uint32 fakeClock() { return gFakeNow; }
-inline void fakeSleep(Uint32 ms) {
-    gFakeSlept += ms;
-    gFakeNow += ms;
-}
 
 inline std::string caption() {
     char* title = nullptr;
@@ -72,16 +67,13 @@ inline void pushMousePress(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetCountdown();
         gFakeNow = 5000;
-        gFakeSlept = 0;
-        setCountdownClock(fakeClock, fakeSleep);
+        restartCountdownForTesting(fakeClock);
     }
     void TearDown() override {
         disarmTimer(TimerSlot::Countdown);
         disarmTimer(TimerSlot::Cursor);
-        setCountdownClock(nullptr);
-        resetCountdown();
+        restartCountdownForTesting(nullptr);
         SDL_Quit();
         BasicView::BV_screen = nullptr;
     }

@@ -173,31 +173,42 @@ TEST_F(KessoloWindow, FirstTickShowsZeroAndEachSecondTheNextCount) {
     open();
     tickAt(5000);
     EXPECT_EQ(caption(), "0/180");
-    // The next run is asked for 20 ms before the second is due.
-    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 980u);
+    EXPECT_EQ(timerStateForTesting(TimerSlot::Countdown).interval, 1000u);
     tickAt(6000);
     EXPECT_EQ(caption(), "1/180");
     // A run that comes 30 ms late shows the next count and keeps the
     // schedule: the following run is asked for by the whole second.
     tickAt(7030);
     EXPECT_EQ(caption(), "2/180");
-    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 950u);
-    EXPECT_EQ(gFakeSlept, 0u);
+    EXPECT_EQ(timerStateForTesting(TimerSlot::Countdown).interval, 970u);
 }
 
-TEST_F(KessoloWindow, EarlyRunWaitsForItsTime) {
+TEST_F(KessoloWindow, EarlyRunAsksAgainForItsTime) {
     open();
     tickAt(5000);
-    // Far too early: asked again for 20 ms before the due time, nothing shown.
-    tickAt(5900);
-    EXPECT_EQ(ticks, 0);
-    EXPECT_EQ(caption(), "0/180");
-    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 80u);
-    // A few milliseconds early: the rest is waited for, then the tick comes.
-    tickAt(5992);
-    EXPECT_EQ(gFakeSlept, 8u);
+    for (Uint32 early : {5900u, 5999u}) {
+        tickAt(early);
+        EXPECT_EQ(ticks, 0) << early;
+        EXPECT_EQ(caption(), "0/180") << early;
+        EXPECT_EQ(timerStateForTesting(TimerSlot::Countdown).interval, 6000u - early);
+    }
+    tickAt(6000);
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(caption(), "1/180");
+}
+
+// After a stall (the process stopped, the machine busy) the caption shows
+// the seconds that have really passed, and the schedule keeps to caption 0.
+TEST_F(KessoloWindow, RunAfterAStallCatchesUpWithTheElapsedSeconds) {
+    open();
+    tickAt(5000);
+    tickAt(6000);
+    tickAt(16400);  // due at 7000: 9.4 s late
+    EXPECT_EQ(ticks, 11);
+    EXPECT_EQ(caption(), "11/180");
+    EXPECT_EQ(timerStateForTesting(TimerSlot::Countdown).interval, 600u);
+    tickAt(17000);
+    EXPECT_EQ(caption(), "12/180");
 }
 
 TEST_F(KessoloWindow, AlarmComesWithThe181stRunAndTheNextRunEndsTheProcess) {
@@ -210,10 +221,29 @@ TEST_F(KessoloWindow, AlarmComesWithThe181stRunAndTheNextRunEndsTheProcess) {
     EXPECT_TRUE(schuess);
     EXPECT_EQ(caption(), "Tee fertig");
     EXPECT_TRUE(wholeSurfaceIs(250, 0, 0));
-    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 2980u);  // 3 s on, asked for 20 ms early
-    tickAt(t + 2900);                                       // early: still red, still running
+    EXPECT_EQ(timerStateForTesting(TimerSlot::Countdown).interval, 3000u);
+    tickAt(t + 2999);  // early: still red, still running
     EXPECT_TRUE(schuess);
     EXPECT_EXIT(tickAt(t + 3000), ::testing::ExitedWithCode(0), "");
+}
+
+// A stall that spans the alarm's time (the process stopped from before the
+// alarm was due until long after its end was): the red comes late, and the
+// end comes three seconds after the red was shown, never together with it.
+TEST_F(KessoloWindow, EndComesThreeSecondsAfterALateAlarmWasShown) {
+    open();
+    w.rb1.RB_welch = 1;  // "0.5"
+    w.OnClick(Start::RB1);
+    tickAt(5000);
+    tickAt(6000);
+    tickAt(45000);  // the alarm was due at 35000, the end at 38000
+    EXPECT_TRUE(schuess);
+    EXPECT_EQ(caption(), "Tee fertig");
+    EXPECT_TRUE(wholeSurfaceIs(250, 0, 0));
+    EXPECT_EQ(timerStateForTesting(TimerSlot::Countdown).interval, 3000u);
+    tickAt(47999);
+    EXPECT_TRUE(schuess) << "still red, still running";
+    EXPECT_EXIT(tickAt(48000), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(KessoloWindow, ShorterChoiceAfter100SecondsRingsAtTheNextRun) {

@@ -38,8 +38,8 @@ TEST_F(PlainWindow, BuildsTheWindowWithItsCaptionAndTraceOnce) {
     EXPECT_EQ(w.rb1.GetChoicedText(), "3.0");
     EXPECT_EQ(Zges, 180);
     // The countdown is armed to start at once.
-    EXPECT_TRUE(timerPending(TimerSlot::Countdown));
-    EXPECT_EQ(timerInterval(TimerSlot::Countdown), 1u);
+    EXPECT_TRUE(timerStateForTesting(TimerSlot::Countdown).pending);
+    EXPECT_EQ(timerStateForTesting(TimerSlot::Countdown).interval, 1u);
 }
 
 TEST_F(PlainWindow, OnlyCodeZeroChangesTheTotal) {
@@ -90,7 +90,7 @@ TEST_F(PlainWindow, WithoutADisplayTheTraceComesFirstAndNothingIsBuilt) {
         Start w(0, nullptr);
         w.Run();  // returns at once: there is no window to wait on
         EXPECT_TRUE(w.rb1.RB_array.empty());
-        EXPECT_FALSE(timerPending(TimerSlot::Countdown));
+        EXPECT_FALSE(timerStateForTesting(TimerSlot::Countdown).pending);
     }
     const std::string out = ::testing::internal::GetCapturedStdout();
     if (before)

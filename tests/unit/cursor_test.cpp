@@ -42,8 +42,8 @@ protected:
     // Runs the pending cursor tick as the event loop does when its timer
     // is due: the slot is taken, then the function runs.
     void runPendingTick() {
-        ASSERT_TRUE(timerPending(TimerSlot::Cursor)) << "no tick pending";
-        const Uint32 interval = timerInterval(TimerSlot::Cursor);
+        ASSERT_TRUE(timerStateForTesting(TimerSlot::Cursor).pending) << "no tick pending";
+        const Uint32 interval = timerStateForTesting(TimerSlot::Cursor).interval;
         disarmTimer(TimerSlot::Cursor);
         EXPECT_EQ(Curs(interval), 0u);
     }
@@ -79,9 +79,9 @@ TEST_F(CursorTest, StartDrawsAtOnceAndArmsTheBlink) {
     EXPECT_EQ(CursYm, 34);
     EXPECT_FALSE(CursShow) << "the next tick erases";
     EXPECT_FALSE(CursEnd);
-    EXPECT_TRUE(timerPending(TimerSlot::Cursor));
-    EXPECT_EQ(timerInterval(TimerSlot::Cursor), 500u);
-    EXPECT_FALSE(timerPending(TimerSlot::Countdown)) << "the blink has a timer of its own";
+    EXPECT_TRUE(timerStateForTesting(TimerSlot::Cursor).pending);
+    EXPECT_EQ(timerStateForTesting(TimerSlot::Cursor).interval, 500u);
+    EXPECT_FALSE(timerStateForTesting(TimerSlot::Countdown).pending) << "the blink has a timer of its own";
 }
 
 TEST_F(CursorTest, TicksAlternateEraseAndDraw) {
@@ -92,14 +92,14 @@ TEST_F(CursorTest, TicksAlternateEraseAndDraw) {
         EXPECT_EQ(output([&] { runPendingTick(); }), "CursLoesch()\n");
         EXPECT_TRUE(shows(withLine(12, 34, 'e')));
         EXPECT_TRUE(CursShow);
-        EXPECT_TRUE(timerPending(TimerSlot::Cursor));
-        EXPECT_EQ(timerInterval(TimerSlot::Cursor), 500u);
+        EXPECT_TRUE(timerStateForTesting(TimerSlot::Cursor).pending);
+        EXPECT_EQ(timerStateForTesting(TimerSlot::Cursor).interval, 500u);
 
         EXPECT_EQ(output([&] { runPendingTick(); }), "");
         EXPECT_TRUE(shows(withLine(12, 34, 'r')));
         EXPECT_FALSE(CursShow);
-        EXPECT_TRUE(timerPending(TimerSlot::Cursor));
-        EXPECT_EQ(timerInterval(TimerSlot::Cursor), 500u);
+        EXPECT_TRUE(timerStateForTesting(TimerSlot::Cursor).pending);
+        EXPECT_EQ(timerStateForTesting(TimerSlot::Cursor).interval, 500u);
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(CursorTest, StopWithAPendingTickErasesTwiceThenEnds) {
     EXPECT_TRUE(CursEnd);
     EXPECT_FALSE(CursShow);
     EXPECT_EQ(CursX, 12) << "stop ignores its position";
-    EXPECT_TRUE(timerPending(TimerSlot::Cursor)) << "stop leaves the pending tick alone";
+    EXPECT_TRUE(timerStateForTesting(TimerSlot::Cursor).pending) << "stop leaves the pending tick alone";
 
     // Paint the line red again to see the pending tick erase it once more.
     SDL_Rect line{12, 34, 1, 11};
@@ -129,7 +129,7 @@ TEST_F(CursorTest, StopWithAPendingTickErasesTwiceThenEnds) {
     EXPECT_TRUE(shows(withLine(12, 34, 'e')));
     EXPECT_FALSE(CursEnd);
     EXPECT_TRUE(CursShow);
-    EXPECT_FALSE(timerPending(TimerSlot::Cursor)) << "the last tick armed another";
+    EXPECT_FALSE(timerStateForTesting(TimerSlot::Cursor).pending) << "the last tick armed another";
 }
 
 TEST_F(CursorTest, StopWithoutAPendingTickLeavesTheStopRequest) {
@@ -138,14 +138,15 @@ TEST_F(CursorTest, StopWithoutAPendingTickLeavesTheStopRequest) {
     EXPECT_EQ(output([&] { window.CursStart(false, 0, 0); }), "CursLoesch()\n");
     EXPECT_TRUE(shows(withLine(0, 0, 'e')));
     EXPECT_TRUE(CursEnd);
-    EXPECT_FALSE(timerPending(TimerSlot::Cursor));
+    EXPECT_FALSE(timerStateForTesting(TimerSlot::Cursor).pending);
 
     surface.fill(kBlue);
     window.CursStart(true, 20, 3);
     EXPECT_FALSE(CursEnd) << "a start clears the stop request";
     EXPECT_TRUE(shows(withLine(20, 3, 'r')));
     runPendingTick();
-    EXPECT_TRUE(timerPending(TimerSlot::Cursor)) << "the blink goes on after the erasing tick";
+    EXPECT_TRUE(timerStateForTesting(TimerSlot::Cursor).pending)
+        << "the blink goes on after the erasing tick";
 }
 
 TEST_F(CursorTest, StartDuringStoppingCancelsTheStop) {
@@ -153,10 +154,10 @@ TEST_F(CursorTest, StartDuringStoppingCancelsTheStop) {
     window.CursStart(false, 0, 0);
     window.CursStart(true, 30, 2);
     EXPECT_FALSE(CursEnd);
-    EXPECT_TRUE(timerPending(TimerSlot::Cursor));
+    EXPECT_TRUE(timerStateForTesting(TimerSlot::Cursor).pending);
     runPendingTick();  // erases at (30, 2)
     EXPECT_TRUE(CursShow);
-    EXPECT_TRUE(timerPending(TimerSlot::Cursor)) << "the stop was not cancelled";
+    EXPECT_TRUE(timerStateForTesting(TimerSlot::Cursor).pending) << "the stop was not cancelled";
 }
 
 TEST_F(CursorTest, StartElsewhereLeavesTheOldLineStanding) {
@@ -209,7 +210,7 @@ TEST_F(CursorTest, PositionEventStartsTheCursor) {
     position.user.code = 1012034;
     EXPECT_TRUE(window.handleEvent(position));
     EXPECT_TRUE(shows(withLine(12, 34, 'r')));
-    EXPECT_TRUE(timerPending(TimerSlot::Cursor));
+    EXPECT_TRUE(timerStateForTesting(TimerSlot::Cursor).pending);
 }
 
 }  // namespace

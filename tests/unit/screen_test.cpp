@@ -9,12 +9,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "edit.h"
+#include "eventwait.h"
 #include "pictures.h"
 #include "radbott.h"
 #include "timer.h"
@@ -293,7 +295,7 @@ TEST_F(ScreenLoop, OtherButtonsOnlyReachOnMouseButtonDown) {
         EXPECT_TRUE(markerIs(5, true));
         EXPECT_EQ(out, "") << "the cursor is left running";
         EXPECT_FALSE(CursEnd);
-        EXPECT_TRUE(timerPending(TimerSlot::Cursor));
+        EXPECT_TRUE(timerStateForTesting(TimerSlot::Cursor).pending);
     }
 }
 
@@ -334,6 +336,8 @@ struct KeyCase {
     Uint16 unicode;
     int offered;  // as the field prints it, a signed byte
 };
+// Named in test names and failure messages by its name alone.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class ScreenKeys : public ScreenLoopBase, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -384,7 +388,7 @@ TEST_F(ScreenLoop, FieldClickAndKeyRestartTheCursorThroughTheQueue) {
     EXPECT_EQ(CursX, 19);
     EXPECT_EQ(CursY, 106);
     EXPECT_EQ(pixelAt(surface(), 19, 110), kRed);
-    EXPECT_TRUE(timerPending(TimerSlot::Cursor));
+    EXPECT_TRUE(timerStateForTesting(TimerSlot::Cursor).pending);
 
     pushKey(SDLK_x, 'x');
     pushQuit();
@@ -407,6 +411,8 @@ struct UserCase {
     bool colour;  // erase colour set to (r, g, b)
     int r, g, b;
 };
+// Named in test names and failure messages by its name alone.
+void PrintTo(const UserCase& c, std::ostream* os) { *os << c.name; }
 
 class ScreenUserEvents : public ScreenLoopBase, public ::testing::WithParamInterface<UserCase> {};
 
@@ -423,7 +429,7 @@ TEST_P(ScreenUserEvents, CodeRanges) {
     EXPECT_EQ(win.clicks, c.clicks);
     EXPECT_EQ(pixelAt(surface(), kW - 2, 2), c.repaint ? kGrey : kGreen);
     EXPECT_EQ(countOf(out, "Box::paint()\n"), c.repaint ? 1 : 0);
-    EXPECT_EQ(timerPending(TimerSlot::Cursor), c.cursor);
+    EXPECT_EQ(timerStateForTesting(TimerSlot::Cursor).pending, c.cursor);
     if (c.cursor) {
         EXPECT_EQ(CursX, c.cx);
         EXPECT_EQ(CursY, c.cy);
@@ -514,44 +520,44 @@ protected:
         gTimerLog = TimerLog{};
     }
 
-    // Waits (briefly) until a timer event is queued.
-    static bool timerEventQueued() {
-        for (int i = 0; i < 100; ++i) {
-            SDL_PumpEvents();
-            SDL_Event ev;
-            if (SDL_PeepEvents(&ev, 1, SDL_PEEKEVENT, SDL_EVENTMASK(kTimerEvent)) > 0) return true;
-            SDL_Delay(5);
-        }
-        return false;
+    // Waits until a pending timer is due, however long the machine takes.
+    static void waitUntilDue() {
+        while (nsUntilNextTimer() != 0) SDL_Delay(1);
     }
 };
 
+// The loop sleeps with nothing queued until the timer is due, then runs its
+// function on its own thread; SDL's timer thread has no part in it.
 TEST_F(ScreenTimers, TimerFunctionRunsOnTheLoopThreadOnce) {
     const Uint32 mainSdl = SDL_ThreadID();
     const std::thread::id main = std::this_thread::get_id();
-    armTimer(TimerSlot::Countdown, 5, recordAndQuit);
-    armTimer(TimerSlot::Cursor, 3000, watchdog);
-    EXPECT_TRUE(timerPending(TimerSlot::Countdown));
-    ASSERT_TRUE(timerEventQueued());
-    SDL_Delay(30);  // time for the SDL timer to post more than once
+    armTimer(TimerSlot::Countdown, 30, recordAndQuit);
+    armTimer(TimerSlot::Cursor, 5000, watchdog);
     run();
     EXPECT_FALSE(gTimerLog.watchdog);
     EXPECT_EQ(gTimerLog.calls, 1) << "a timer runs its function once per arming";
     EXPECT_EQ(gTimerLog.sdlThread, mainSdl);
     EXPECT_EQ(gTimerLog.thread, main);
-    EXPECT_FALSE(timerPending(TimerSlot::Countdown));
+    EXPECT_FALSE(timerStateForTesting(TimerSlot::Countdown).pending);
 }
 
-struct StaleCase {
+TEST_F(ScreenTimers, InitLeavesNoSdlTimerThreadRunning) {
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_TIMER), 0u) << "classic SDL's timer thread wakes every millisecond";
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+struct ChangedCase {
     const char* name;
-    bool rearm;  // re-armed for later (else disarmed) after its event was posted
+    bool rearm;  // re-armed for later (else disarmed) after its time had come
 };
+// Named in test names and failure messages by its name alone.
+void PrintTo(const ChangedCase& c, std::ostream* os) { *os << c.name; }
 
-class ScreenStaleTimer : public ScreenTimers, public ::testing::WithParamInterface<StaleCase> {};
+class ScreenChangedTimer : public ScreenTimers, public ::testing::WithParamInterface<ChangedCase> {};
 
-TEST_P(ScreenStaleTimer, EventPostedBeforeTheChangeIsIgnored) {
-    armTimer(TimerSlot::Countdown, 5, countOnly);
-    ASSERT_TRUE(timerEventQueued());
+TEST_P(ScreenChangedTimer, OldDeadlineIsForgotten) {
+    armTimer(TimerSlot::Countdown, 1, countOnly);
+    waitUntilDue();
     if (GetParam().rearm)
         armTimer(TimerSlot::Countdown, 60000, countOnly);
     else
@@ -559,11 +565,11 @@ TEST_P(ScreenStaleTimer, EventPostedBeforeTheChangeIsIgnored) {
     pushQuit();
     run();
     EXPECT_EQ(gTimerLog.calls, 0);
-    EXPECT_EQ(timerPending(TimerSlot::Countdown), GetParam().rearm);
+    EXPECT_EQ(timerStateForTesting(TimerSlot::Countdown).pending, GetParam().rearm);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScreenStaleTimer,
-                         ::testing::Values(StaleCase{"ReArmed", true}, StaleCase{"Disarmed", false}),
+INSTANTIATE_TEST_SUITE_P(Cases, ScreenChangedTimer,
+                         ::testing::Values(ChangedCase{"ReArmed", true}, ChangedCase{"Disarmed", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 int gClicksBeforeTick = -1;
@@ -574,37 +580,97 @@ Uint32 noteClicksSoFar(Uint32) {
 }
 
 TEST_F(ScreenTimers, DueTimerRunsBeforeQueuedClicks) {
-    // Forty click codes, each with its full repaint, queued before a tick:
-    // the tick does not wait for them.
+    // Forty click codes, each with its full repaint, queued when a tick is
+    // due: the tick does not wait for them.
     for (int i = 0; i < 40; ++i) pushUser(7);
     gWindow = &win;
     gClicksBeforeTick = -1;
-    armTimer(TimerSlot::Countdown, 1, noteClicksSoFar);  // due at once: queued behind the clicks
+    armTimer(TimerSlot::Countdown, 1, noteClicksSoFar);
+    waitUntilDue();
     pushQuit();
     testing::internal::CaptureStdout();
     win.Run();
     testing::internal::GetCapturedStdout();
-    EXPECT_LE(gClicksBeforeTick, 1) << "the tick ran after the clicks queued before it";
+    EXPECT_EQ(gClicksBeforeTick, 0) << "the tick ran after the clicks queued before it";
     EXPECT_EQ(win.clicks.size(), 40u);
 }
 
-// The cursor's own blink through the real timer: a short wait is enough
-// when the tick is re-armed with a few milliseconds.
+// The cursor's own blink through the loop: its erasing tick, re-armed with
+// a few milliseconds, runs and arms the next for the half second.
 TEST_F(ScreenTimers, CursorTickRunsFromTheLoop) {
     testing::internal::CaptureStdout();
     win.CursStart(true, 150, 50);
     testing::internal::GetCapturedStdout();
     armTimer(TimerSlot::Cursor, 5, Curs);  // the pending tick, due sooner
-    armTimer(TimerSlot::Countdown, 3000, watchdog);
-    ASSERT_TRUE(timerEventQueued());
+    armTimer(TimerSlot::Countdown, 5000, watchdog);
+    waitUntilDue();
     pushQuit();
     const std::string out = run();
     EXPECT_EQ(out, "CursLoesch()\n");
     EXPECT_TRUE(CursShow);
-    EXPECT_TRUE(timerPending(TimerSlot::Cursor));
-    EXPECT_EQ(timerInterval(TimerSlot::Cursor), 500u);
+    EXPECT_TRUE(timerStateForTesting(TimerSlot::Cursor).pending);
+    EXPECT_EQ(timerStateForTesting(TimerSlot::Cursor).interval, 500u);
     EXPECT_EQ(pixelAt(surface(), 150, 55), kGrey);
 }
+
+// An event posted on another thread reaches the sleeping loop.
+TEST_F(ScreenTimers, EventFromAnotherThreadReachesTheLoop) {
+    armTimer(TimerSlot::Countdown, 10000, watchdog);
+    std::thread poster([] {
+        SDL_Delay(30);  // let the loop fall asleep first
+        SDL_Event ev{};
+        ev.type = SDL_USEREVENT;
+        ev.user.code = 5;
+        pushEventAndWake(&ev);
+        ev.type = SDL_QUIT;
+        pushEventAndWake(&ev);
+    });
+    run();
+    poster.join();
+    EXPECT_FALSE(gTimerLog.watchdog);
+    EXPECT_EQ(win.clicks, std::vector<int>{5});
+}
+
+// A window whose contents were lost (uncovered, restored from an icon) is
+// shown again as it stands: no repaint, no trace line, nothing changes.
+struct LostCase {
+    const char* name;
+    Uint8 type;
+    Uint8 gain, state;  // for SDL_ACTIVEEVENT
+};
+// Named in test names and failure messages by its name alone.
+void PrintTo(const LostCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenContentsLost : public ScreenLoopBase, public ::testing::WithParamInterface<LostCase> {};
+
+TEST_P(ScreenContentsLost, PresentsTheSurfaceAsItStands) {
+    const LostCase& c = GetParam();
+    SDL_Rect mark{kW - 3, 1, 2, 2};  // a repaint would remove it
+    SDL_FillRect(surface(), &mark, SDL_MapRGB(surface()->format, 0, 255, 0));
+    testing::internal::CaptureStdout();
+    win.CursStart(true, 150, 50);
+    testing::internal::GetCapturedStdout();
+    SDL_Event ev{};
+    ev.type = c.type;
+    if (c.type == SDL_ACTIVEEVENT) {
+        ev.active.gain = c.gain;
+        ev.active.state = c.state;
+    }
+    ASSERT_EQ(SDL_PushEvent(&ev), 0);
+    pushQuit();
+    EXPECT_EQ(run(), "");
+    EXPECT_EQ(pixelAt(surface(), kW - 2, 2), kGreen);
+    EXPECT_EQ(pixelAt(surface(), 150, 55), kRed) << "the cursor was left as it was";
+    EXPECT_FALSE(CursEnd);
+    EXPECT_TRUE(win.clicks.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScreenContentsLost,
+                         ::testing::Values(LostCase{"Expose", SDL_VIDEOEXPOSE, 0, 0},
+                                           LostCase{"Restored", SDL_ACTIVEEVENT, 1, SDL_APPACTIVE},
+                                           LostCase{"Iconified", SDL_ACTIVEEVENT, 0, SDL_APPACTIVE},
+                                           LostCase{"FocusGained", SDL_ACTIVEEVENT, 1, SDL_APPINPUTFOCUS}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- failed set-up
 

@@ -1,0 +1,144 @@
+"""The window's picture comes back after the desktop has taken it away: a
+window laid over it and removed, the window minimised and restored, both
+while counting and during the red alarm. Run under openbox, as on a user's
+desktop; each picture is compared pixel for pixel with the golden picture
+of the window at start (or must be all red).
+
+Usage: test_expose.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+                      --program kessolo|plain --phase counting|red
+"""
+
+import ctypes
+import os
+import sys
+import time
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import golden  # noqa: E402
+import x11session as xs  # noqa: E402
+
+_x11 = xs._x11
+
+
+class XSetWindowAttributes(ctypes.Structure):
+    _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("cursor", ctypes.c_ulong)]
+
+
+_x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                     ctypes.c_ulong]
+_x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+_x11.XChangeWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                         ctypes.POINTER(XSetWindowAttributes)]
+_x11.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+CW_OVERRIDE_REDIRECT = 1 << 9
+
+# A colour the program never draws.
+COVER_PIXEL = 0x00C0FF
+RED = (250, 0, 0)
+
+
+class ExposeTest(unittest.TestCase):
+    def setUp(self):
+        self.program = xs.CONFIG.program
+        self.phase = xs.CONFIG.phase
+
+    def cover_and_uncover(self, s):
+        """Lays a window of another colour over the program's window, past
+        its edges, then removes it."""
+        conn = s.conn
+        x, y = conn.window_origin(s.window())
+        w, h = s.size
+        cover = _x11.XCreateSimpleWindow(conn.d, conn.root, x - 10, y - 10, w + 20, h + 20, 0, 0,
+                                         COVER_PIXEL)
+        attrs = XSetWindowAttributes()
+        attrs.override_redirect = 1  # placed exactly there, not by the window manager
+        _x11.XChangeWindowAttributes(conn.d, cover, CW_OVERRIDE_REDIRECT, ctypes.byref(attrs))
+        _x11.XMapRaised(conn.d, cover)
+        _x11.XSync(conn.d, 0)
+        time.sleep(0.3)  # the program's window lies under it for a moment
+        _x11.XDestroyWindow(conn.d, cover)
+        _x11.XSync(conn.d, 0)
+
+    def minimise_and_restore(self, s):
+        window = s.window()
+        s.xdotool("windowminimize", "--sync", window)
+        deadline = time.monotonic() + xs.scaled(10)
+        while any(w == window for w, _, _ in s.conn.toplevel_windows()):
+            self.assertLess(time.monotonic(), deadline, "the window was not minimised")
+            time.sleep(0.02)
+        time.sleep(0.2)  # minimised for a moment
+        s.xdotool("windowactivate", "--sync", window)
+        s.window(timeout=5)
+        # Mapped again; the server can read its pixels once it is on screen.
+        deadline = time.monotonic() + xs.scaled(10)
+        while True:
+            try:
+                s.capture()
+                return
+            except AssertionError:
+                self.assertLess(time.monotonic(), deadline, "the window was not restored")
+                time.sleep(0.02)
+
+    def choose_half_a_minute(self, s):
+        """Clicks "0.5" until the caption counts to 30 (the window manager
+        may still be placing the window when the first click comes)."""
+        for _ in range(5):
+            s.click(*xs.knob_label_point("0.5"))
+            if s.watcher.wait_until(
+                    lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1] == 30,
+                    2):
+                return
+        self.fail("the click on 0.5 never took: %s" % s.watcher.caption_list())
+
+    def run_case(self, disturb):
+        start = "%s-start" % self.program  # the golden picture of the window at start
+        with xs.Session(self.program, window_manager=True) as s:
+            s.window()
+            s.watcher.wait_caption("0/180", 5)
+            if self.phase == "counting":
+                golden.wait_golden(s, start, timeout=5, label="before")
+                painted = s.stdout().count(b"Box::paint()")
+                disturb(s)
+                # Nothing repaints the widgets on its own while counting: what
+                # shows now was presented again from the display surface. A
+                # picture that is not presented again stays wrong for good.
+                golden.wait_golden(s, start, timeout=3, label="after")
+                self.assertEqual(s.stdout().count(b"Box::paint()"), painted,
+                                 "the widgets were painted again for it")
+            else:
+                self.choose_half_a_minute(s)
+                s.watcher.wait_caption("Tee fertig", 35)
+                # The red lasts three seconds: all of this fits in them.
+                s.wait_uniform(RED, 1.0, name="red-before")
+                disturb(s)
+                s.wait_uniform(RED, 1.0, name="red-after")
+                _, rc = s.watcher.wait_exit(10)
+                self.assertEqual(rc, 0, s.output_summary())
+
+    def test_covered_then_uncovered(self):
+        self.run_case(self.cover_and_uncover)
+
+    def test_minimised_then_restored(self):
+        self.run_case(self.minimise_and_restore)
+
+
+def add_arguments(parser):
+    parser.add_argument("--program", choices=["kessolo", "plain"], required=True)
+    parser.add_argument("--phase", choices=["counting", "red"], required=True)
+
+
+if __name__ == "__main__":
+    xs.main(add_arguments)

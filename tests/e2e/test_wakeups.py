@@ -1,0 +1,220 @@
+"""The event loop sleeps between the ticks; whatever needs it must still
+wake it at once: input that arrives as it is about to sleep, input that an
+update of the caption has read into Xlib's own queue, a quit signal, a held
+key repeating, and a partial update of the window, which sdl12-compat only
+shows on a later pump. Timing is asserted generously: each fault caught
+here holds its event until the next tick or longer (about a second), far
+past the limits used.
+
+Usage: test_wakeups.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+                       --program kessolo|plain --blink EXE
+"""
+
+import ctypes
+import os
+import signal
+import sys
+import time
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import x11session as xs  # noqa: E402
+from test_burst import load_xtest  # noqa: E402
+
+_x11 = xs._x11
+_x11.XFlush.argtypes = [ctypes.c_void_p]
+_x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+_x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+REVERT_TO_PARENT = 2
+
+
+class XKeyboardControl(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_int) for name in (
+        "key_click_percent", "bell_percent", "bell_pitch", "bell_duration", "led", "led_mode",
+        "key", "auto_repeat_mode")]
+
+
+_x11.XChangeKeyboardControl.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                        ctypes.POINTER(XKeyboardControl)]
+KB_AUTO_REPEAT_MODE = 1 << 7
+AUTO_REPEAT_MODE_OFF = 0
+
+# An event the loop takes at once is handled within a few milliseconds; one
+# held back waits for the next tick, up to a second later.
+PROMPT = xs.scaled(0.3)
+PRESS_LINE = b"CursLoesch()\n"  # each press (and key) stops the cursor, with this line
+
+
+class Input:
+    """XTEST input in window coordinates on the session's own connection."""
+
+    def __init__(self, test, s):
+        self.xt = load_xtest()
+        if self.xt is None:
+            test.skipTest("libXtst is missing (Debian package libxtst6)")
+        dummy = ctypes.c_int()
+        if not self.xt.XTestQueryExtension(s.conn.d, *[ctypes.byref(dummy)] * 4):
+            test.skipTest("the X server has no XTEST extension")
+        self.d = s.conn.d
+        self.origin = s.conn.window_origin(s.window())
+
+    def move(self, x, y):
+        self.xt.XTestFakeMotionEvent(self.d, -1, self.origin[0] + x, self.origin[1] + y, 0)
+
+    def press(self, x, y):
+        self.move(x, y)
+        self.xt.XTestFakeButtonEvent(self.d, 1, 1, 0)
+        self.xt.XTestFakeButtonEvent(self.d, 1, 0, 0)
+
+    def key(self, keysym, down):
+        self.xt.XTestFakeKeyEvent(self.d, _x11.XKeysymToKeycode(self.d, keysym), down, 0)
+
+    def flush(self):
+        _x11.XFlush(self.d)
+
+
+def wait_presses(s, count, timeout):
+    """Waits until `count` presses have been handled; returns the time it
+    took, or None."""
+    start = time.monotonic()
+    while time.monotonic() - start < timeout:
+        if s.stdout().count(PRESS_LINE) >= count:
+            return time.monotonic() - start
+        time.sleep(0.002)
+    return None
+
+
+def wait_count(s, k, timeout):
+    """When the caption first showed k seconds elapsed, whatever the total."""
+    def when(w):
+        return next((t for t, c in list(w.captions) if (xs.parse_count(c) or (None,))[0] == k),
+                    None)
+    if not s.watcher.wait_until(lambda w: when(w) is not None, timeout):
+        raise AssertionError("no caption %d/..; seen %s" % (k, s.watcher.caption_list()))
+    return when(s.watcher)
+
+
+KNOB_POINTS = [xs.knob_label_point(label) for label in ("4.0", "4.5", "5.0", "5.5")]
+
+
+class WakeupTest(unittest.TestCase):
+    def setUp(self):
+        self.program = xs.CONFIG.program
+
+    def test_burst_whose_last_event_comes_as_the_loop_falls_asleep(self):
+        with xs.Session(self.program) as s:
+            t0 = s.watcher.wait_caption("0/180", 5)
+            inp = Input(self, s)
+            handled = s.stdout().count(PRESS_LINE)
+            for burst in range(24):
+                # Mid-second, so that the next tick is far off.
+                k = int(time.monotonic() - t0) + 1
+                time.sleep(max(0.0, t0 + k + 0.3 - time.monotonic()))
+                # Clicks and motions in groups, with gaps of 0 to 3 ms: the
+                # loop is handling, checking or just falling asleep when the
+                # next group comes. The last event is a press.
+                presses = 3 + burst % 4
+                for i in range(presses):
+                    for step in range(4):
+                        inp.move(30 + 5 * step, 30 + 3 * i)
+                    inp.press(*KNOB_POINTS[(burst + i) % len(KNOB_POINTS)])
+                    inp.flush()
+                    time.sleep(0.001 * ((burst + i) % 4))
+                handled += presses
+                took = wait_presses(s, handled, PROMPT)
+                self.assertIsNotNone(took, "burst %d: the last press was not handled within %.1f s"
+                                     % (burst, PROMPT))
+
+    def test_press_that_arrives_with_a_caption_update(self):
+        with xs.Session(self.program) as s:
+            s.watcher.wait_caption("0/180", 5)
+            inp = Input(self, s)
+            handled = s.stdout().count(PRESS_LINE)
+            # The watcher sees a caption up to about 10 ms after it was set;
+            # the presses are spread from 14 ms before that to 6 ms after.
+            for n, offset_ms in enumerate(range(-14, 7, 1)):
+                k = n + 2
+                seen = wait_count(s, k - 1, 3)
+                time.sleep(max(0.0, seen + 1.0 + offset_ms / 1000.0 - time.monotonic()))
+                inp.press(*KNOB_POINTS[n % len(KNOB_POINTS)])
+                inp.flush()
+                handled += 1
+                self.assertIsNotNone(wait_presses(s, handled, PROMPT),
+                                     "a press %+d ms around caption %d was held back" % (offset_ms, k))
+
+    def test_quit_signal_just_after_a_tick(self):
+        for run, signum in enumerate([signal.SIGTERM, signal.SIGINT] * 3):
+            with self.subTest(run=run, signal=signum.name):
+                with xs.Session(self.program) as s:
+                    seen = s.watcher.wait_caption("1/180", 5)
+                    # Just after the loop has set the caption and gone back
+                    # to its check and sleep.
+                    time.sleep(max(0.0, seen + 0.001 * run - time.monotonic()))
+                    sent = time.monotonic()
+                    s.proc.send_signal(signum)
+                    exit_time, rc = s.watcher.wait_exit(5)
+                    self.assertEqual(rc, 0, s.output_summary())
+                    self.assertLess(exit_time - sent, PROMPT)
+
+    def test_held_key_repeats(self):
+        if self.program != "kessolo":
+            self.skipTest("kessolo-plain writes no line for a key")
+        with xs.Session(self.program) as s:
+            s.watcher.wait_caption("0/180", 5)
+            inp = Input(self, s)
+            # The X server's own repeat is turned off (on this private
+            # server): each of its repeats would wake the loop by itself.
+            # SDL's key repeat, made when the loop pumps, is what is tested.
+            control = XKeyboardControl(auto_repeat_mode=AUTO_REPEAT_MODE_OFF)
+            _x11.XChangeKeyboardControl(s.conn.d, KB_AUTO_REPEAT_MODE, ctypes.byref(control))
+            _x11.XSetInputFocus(s.conn.d, s.window(), REVERT_TO_PARENT, 0)
+            _x11.XSync(s.conn.d, 0)
+            before = s.stdout().count(b"ASD\n")
+            inp.key(0x78, 1)  # 'x'
+            inp.flush()
+            held = 2.0
+            time.sleep(held)
+            inp.key(0x78, 0)
+            inp.flush()
+            time.sleep(0.2)
+            keys = s.stdout().count(b"ASD\n") - before
+            # The press, then a repeat after 555 ms and every 111 ms: 14 in
+            # 2 s. Held back until each tick, there would be 2 or 3.
+            self.assertGreaterEqual(keys, 8, "%d key events in %.1f s" % (keys, held))
+
+    def test_partial_update_reaches_the_screen(self):
+        if self.program != "plain":
+            self.skipTest("the blink window is tested once, in the run for kessolo-plain")
+        # The blink window stands in for kessolo-plain (it has its size).
+        self.addCleanup(setattr, xs.CONFIG, "plain", xs.CONFIG.plain)
+        xs.CONFIG.plain = os.path.abspath(xs.CONFIG.blink)
+        red = bytes((255, 0, 0))
+        with xs.Session("plain") as s:
+            s.watcher.wait_caption("blink", 5)
+            self.assertNotIn(red, s.capture().colours())
+            s.click(22, 52)  # on the field: the cursor starts blinking
+            clicked = time.monotonic()
+            # Shown for half a second, then hidden for half a second: each
+            # state must show in the window. A line drawn with a partial
+            # update that reaches the screen only at the next tick is never
+            # seen, because that tick erases it first.
+            for want_red in (True, False, True, False):
+                deadline = time.monotonic() + 0.5 + PROMPT
+                while (red in s.capture().colours()) != want_red:
+                    self.assertLess(time.monotonic(), deadline,
+                                    "the cursor was never %s (%.2f s after the click)"
+                                    % ("shown" if want_red else "hidden",
+                                       time.monotonic() - clicked))
+                    time.sleep(0.01)
+
+
+def add_arguments(parser):
+    parser.add_argument("--program", choices=["kessolo", "plain"], required=True)
+    parser.add_argument("--blink", required=True)
+
+
+if __name__ == "__main__":
+    xs.main(add_arguments)

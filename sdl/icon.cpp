@@ -3,7 +3,7 @@
 // clang-format off
 #include "icon.h"
 
-const int kIconSize = 48;
+static_assert(kIconSize == 48, "icon.h names another size");
 
 // Row by row from the top, four bytes per pixel: red, green, blue, alpha.
 const unsigned char kIconRGBA[48 * 48 * 4] = {

@@ -4,7 +4,10 @@
 #define KESSOLO_ICON_H
 
 // Width and height in pixels.
-extern const int kIconSize;
+constexpr int kIconSize = 48;
+
+// The size of a mask of one bit per pixel, each row padded to whole bytes.
+constexpr int kIconBytes = (kIconSize + 7) / 8 * kIconSize;
 
 // kIconSize rows of kIconSize pixels from the top, each pixel four bytes:
 // red, green, blue, alpha (not premultiplied).

@@ -10,6 +10,7 @@ Usage: test_scaling.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
 
 import os
 import sys
+import time
 import unittest
 
 sys.dont_write_bytecode = True
@@ -105,11 +106,14 @@ class ScalingTest(unittest.TestCase):
             sharp = scaled(self.expected, 2)
             # Filtering mixes the grey, white and black of the window into
             # shades of its own.
-            matched, got = s._capture_until(
-                lambda got: (got.width, got.height) == s.size
-                and len(got.colours() - sharp.colours()) > 0, 3)
-            self.assertTrue(matched, "the window is not filtered: colours %s"
-                            % sorted(got.colours()))
+            deadline = time.monotonic() + 3
+            while True:
+                got = s.capture()
+                if (got.width, got.height) == s.size and got.colours() - sharp.colours():
+                    break
+                self.assertLess(time.monotonic(), deadline, "the window is not filtered: colours %s"
+                                % sorted(got.colours()))
+                time.sleep(0.05)
 
 
 if __name__ == "__main__":

@@ -13,8 +13,6 @@ import select
 import threading
 import time
 
-import x11session as xs
-
 _x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 
 c_ulong_p = ctypes.POINTER(ctypes.c_ulong)
@@ -341,6 +339,3 @@ def wait_for(predicate, timeout, step=0.01):
             return False
         time.sleep(step)
     return True
-
-
-__all__ = ["Desktop", "RootListener", "wait_for", "xs"]

@@ -331,6 +331,22 @@ class RootListener(threading.Thread):
             return list(self.bells), list(self.state_requests)
 
 
+def wait_settled(desk, window, timeout):
+    """Waits until the window's frame has kept its place and size for a
+    fifth of a second (a window manager may still move a window it has
+    just mapped); returns whether it did."""
+    last, since = None, time.monotonic()
+    deadline = since + timeout
+    while time.monotonic() < deadline:
+        now = desk.geometry(desk.frame(window))
+        if now != last:
+            last, since = now, time.monotonic()
+        elif time.monotonic() - since >= 0.2:
+            return True
+        time.sleep(0.02)
+    return False
+
+
 def wait_for(predicate, timeout, step=0.01):
     """Polls until predicate() is true (returns True) or the time is up."""
     deadline = time.monotonic() + timeout

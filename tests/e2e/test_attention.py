@@ -90,7 +90,7 @@ class AttentionTest(unittest.TestCase):
         self.assertEqual(len(bells), 1, "bells at %s, alarm at %.3f" % (bells, t_alarm))
         self.assertAlmostEqual(bells[0], t_alarm, delta=PROMPT)
 
-        t_exit, rc = s.watcher.wait_exit(5 * xs.SLOWDOWN)
+        t_exit, rc = s.watcher.wait_exit(5)  # the harness stretches it by SLOWDOWN
         self.assertEqual(rc, 0, s.output_summary())
         self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN)
         self.assertEqual(xs.own_stderr_lines(s.stderr()), [])

@@ -172,7 +172,10 @@ void askForAttention() {
     if (hints) XFree(hints);
 
     // The EWMH request: add _NET_WM_STATE_DEMANDS_ATTENTION, sent to the
-    // root window on behalf of an application (source indication 1).
+    // window's root on behalf of an application (source indication 1).
+    XWindowAttributes attrs;
+    const Window root =
+        XGetWindowAttributes(gDisplay, gWindow, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
     XEvent ev{};
     ev.xclient.type = ClientMessage;
     ev.xclient.window = gWindow;
@@ -182,8 +185,7 @@ void askForAttention() {
     ev.xclient.data.l[1] = static_cast<long>(XInternAtom(gDisplay, "_NET_WM_STATE_DEMANDS_ATTENTION", False));
     ev.xclient.data.l[2] = 0;
     ev.xclient.data.l[3] = 1;
-    XSendEvent(gDisplay, DefaultRootWindow(gDisplay), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XSendEvent(gDisplay, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 
     XBell(gDisplay, 0);
     XFlush(gDisplay);

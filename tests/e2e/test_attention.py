@@ -1,8 +1,8 @@
 """The alarm reaches a user who is not looking, under a window manager
 (openbox): "0.5" is chosen, then the window is minimised or covered by
 another window; at the alarm it is shown again and raised above the others
-(all red), with the urgency hint set, _NET_WM_STATE_DEMANDS_ATTENTION
-asked for and the display's bell rung once.
+(all red), without taking the keyboard focus, with the urgency hint set,
+_NET_WM_STATE_DEMANDS_ATTENTION asked for and the display's bell rung once.
 
 Usage: test_attention.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
                          --program kessolo|plain --case minimised|covered
@@ -65,10 +65,14 @@ class AttentionTest(unittest.TestCase):
 
         # Setting the video mode again at the alarm does not move it.
         self.assertEqual(desk.geometry(desk.frame(window)), place)
-        # The keyboard focus is not checked: askForAttention asks for none,
-        # but openbox takes a raise request as an activation when the
-        # window in front keeps no user time, and sdl12-compat's own
-        # SDL_SetVideoMode at the alarm sends _NET_ACTIVE_WINDOW.
+        # The program asks for no keyboard focus: the window in front keeps
+        # it, and so openbox keeps the attention state too. With sdl12-compat
+        # this cannot be seen: its SDL_SetVideoMode at the alarm raises the
+        # window through SDL2, which sends _NET_ACTIVE_WINDOW on its own.
+        if front is not None and xs.loads_classic_sdl(program):
+            self.assertTrue(desk.holds_focus(front), "the keyboard focus left the window in front "
+                            "0x%x for 0x%x (ours is 0x%x)" % (front, desk.focus(), window))
+            self.assertIn("_NET_WM_STATE_DEMANDS_ATTENTION", desk.net_wm_state(window))
 
         flags = desk.wm_hints_flags(window)
         self.assertTrue(flags & xd.URGENCY_HINT, "WM_HINTS flags 0x%x" % flags)

@@ -44,6 +44,7 @@ void showAlarm() {
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 250, 0, 0));
         SDL_Flip(screen);
     }
+    askForAttention();
     SDL_WM_SetCaption(gWindow.alarmText->c_str(), "");
 }
 }  // namespace

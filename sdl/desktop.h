@@ -20,4 +20,22 @@ int desktopConnectionFd();
 // those, so they must be pumped before the loop sleeps.
 bool desktopEventsQueued();
 
+// Gives the window the program's teacup icon (built into the binary). Call
+// after SDL_Init and before the first SDL_SetVideoMode: both libraries hand
+// the icon to the window when they make it. Works without X11 too.
+void setWindowIcon();
+
+// Lets the window manager choose where the window goes, unless the user
+// asked for a place (SDL_VIDEO_WINDOW_POS, SDL_VIDEO_CENTERED). SDL2 under
+// sdl12-compat marks the window's centred position as chosen by the user, so
+// every instance would open on the same spot; the window is then withdrawn
+// and mapped again without that mark. Call once, right after the first
+// attachDesktop() and before the first picture is drawn.
+void letWindowManagerPlace();
+
+// At the alarm: brings the window back if it is minimised and raises it
+// (it asks for no keyboard focus), sets the urgency hint and asks the
+// window manager for attention, and rings the display's bell once.
+void askForAttention();
+
 #endif

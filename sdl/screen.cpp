@@ -169,6 +169,22 @@ void preferLightPresentation() {
 // sends the release to the window. A setting the user made stays as it is.
 void keepPressesToTheWindow() { setenv("SDL_MOUSE_AUTO_CAPTURE", "0", 0); }
 
+// sdl12-compat can show the window larger (SDL12COMPAT_WINDOW_SCALING) but
+// blows it up with linear filtering by default, which blurs the pixel font;
+// nearest neighbour keeps every pixel a sharp square. A desktop that
+// announces an integer scale through GDK_SCALE (2, 3 or 4) gets the window
+// at that scale. Settings the user made stay as they are. Classic SDL reads
+// neither variable and cannot scale.
+void scaleLikeTheDesktop() {
+    if (!std::getenv("SDL12COMPAT_WINDOW_SCALING")) {
+        const char* desktop = std::getenv("GDK_SCALE");
+        if (desktop && (std::strcmp(desktop, "2") == 0 || std::strcmp(desktop, "3") == 0 ||
+                        std::strcmp(desktop, "4") == 0))
+            setenv("SDL12COMPAT_WINDOW_SCALING", desktop, 1);
+    }
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
+}
+
 // True when SDL, asked for no driver in particular, settled on one that
 // shows nothing: with no display reachable, SDL2 under SDL 1.2 falls back to
 // its off-screen driver, and the program would run unseen.
@@ -226,6 +242,7 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
     (void)quitRegistered;
     preferLightPresentation();
     keepPressesToTheWindow();
+    scaleLikeTheDesktop();
     switch (startVideo()) {
         case VideoStart::Started: break;
         case VideoStart::Failed: reportSetupError("Kann SDL nicht initialisieren: "); return false;
@@ -238,12 +255,14 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
     // timer thread is not needed, and classic SDL's wakes every millisecond
     // for as long as the subsystem is up, timers or not.
     SDL_QuitSubSystem(SDL_INIT_TIMER);
+    setWindowIcon();
     BV_screen = SDL_SetVideoMode(w, h, bpp, flags);
     if (!BV_screen) {
         reportSetupError("Kann Videomodus nicht setzen:");
         return false;
     }
     attachDesktop();
+    letWindowManagerPlace();
     SDL_EnableUNICODE(1);
     SDL_EnableKeyRepeat(555, 111);
     BV_StartX = BV_StartY = 0;

@@ -16,6 +16,7 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import golden  # noqa: E402
 import x11session as xs  # noqa: E402
 
 # Peak resident memory of the scaled window (measured about 11.2 MB).
@@ -57,7 +58,7 @@ class ScalingTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.classic = xs.loads_classic_sdl("kessolo")
-        cls.expected = xs.expected_picture("kessolo")
+        cls.expected = golden.picture("kessolo-start")
 
     def session(self, settings, scale):
         s = xs.Session("kessolo")
@@ -87,7 +88,7 @@ class ScalingTest(unittest.TestCase):
             x, y = xs.knob_label_point("0.5")
             # the middle of the shown pixel
             s.click(2 * x + 1, 2 * y + 1)
-            s.wait_picture(scaled(xs.expected_picture("kessolo", "--selected", 1), 2), timeout=2,
+            s.wait_picture(scaled(golden.picture("kessolo-selected-1"), 2), timeout=2,
                            name="scaled-after-choice")
             self.assertTrue(s.watcher.wait_until(
                 lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1] == 30, 2),

@@ -27,7 +27,7 @@ from xharness.picture import Picture, parse_ppm  # noqa: E402,F401
 from xharness.session import LIBRARY_STDERR, Session, own_stderr_lines  # noqa: E402,F401
 from xharness.slowdown import SLOWDOWN, scaled  # noqa: E402,F401
 from xharness.testrun import (  # noqa: E402,F401
-    CONFIG, SKIP_EXIT_CODE, expected_picture, loads_classic_sdl, main, program_path)
+    CONFIG, SKIP_EXIT_CODE, loads_classic_sdl, main, program_path)
 from xharness.watcher import Watcher  # noqa: E402,F401
 from xharness.wm import WindowManager  # noqa: E402,F401
 from xharness.xlib import (  # noqa: E402,F401

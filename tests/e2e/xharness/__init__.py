@@ -12,7 +12,7 @@ that take pictures of the real window. One job per module:
   wm         openbox, for tests that want a window manager
   watcher    a thread recording caption changes and the program's exit
   session    Session: a program in its own X server, clicks, pictures
-  testrun    the test files' command line (programs, expected-picture tool)
+  testrun    the test files' command line (programs, source tree)
   layout     facts about the programs' windows (sizes, where the knobs are)
 
 Every timeout the harness takes is in seconds of a plain build; it

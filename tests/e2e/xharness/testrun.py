@@ -1,5 +1,5 @@
 """The command line every end-to-end test file takes (the programs under
-test and the expected-picture tool), and running the file's tests."""
+test and the source tree), and running the file's tests."""
 
 import argparse
 import os
@@ -7,10 +7,7 @@ import subprocess
 import sys
 import unittest
 
-from .picture import parse_ppm
-from .slowdown import scaled
-
-CONFIG = argparse.Namespace(kessolo=None, plain=None, tool=None, source_dir=None)
+CONFIG = argparse.Namespace(kessolo=None, plain=None, source_dir=None)
 
 # The exit code CTest is told (SKIP_RETURN_CODE) to count as "skipped".
 SKIP_EXIT_CODE = 77
@@ -22,13 +19,12 @@ def main(add_arguments=None):
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--kessolo", required=True)
     parser.add_argument("--plain", required=True)
-    parser.add_argument("--tool", required=True)
     parser.add_argument("--source-dir", dest="source_dir", required=True)
     if add_arguments:
         add_arguments(parser)
     known, rest = parser.parse_known_args()
     for key, value in vars(known).items():
-        if key in ("kessolo", "plain", "tool", "source_dir"):
+        if key in ("kessolo", "plain", "source_dir"):
             value = os.path.abspath(value)
         setattr(CONFIG, key, value)
     program = unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2,
@@ -58,11 +54,3 @@ def loads_classic_sdl(program):
             return os.path.realpath(line.split("=>")[1].split()[0]).endswith(".so.0.11.4")
     return False
 
-
-def expected_picture(*args):
-    """The picture the expected-picture tool builds for these arguments."""
-    out = subprocess.run([CONFIG.tool] + [str(a) for a in args], stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE, check=False, timeout=scaled(20))
-    if out.returncode != 0:
-        raise RuntimeError("expected-picture tool failed: %s" % out.stderr.decode())
-    return parse_ppm(out.stdout)

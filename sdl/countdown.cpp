@@ -16,10 +16,8 @@ int ticks = -1;
 int Zges = 99;
 bool schuess = false;
 
-const std::string kGermanAlarm = "Tee fertig";
-
 namespace {
-CountdownWindow gWindow{229, 119, &kGermanAlarm};
+CountdownWindow gWindow{};
 CountdownClock gClock = timerClockMs;
 
 // The schedule: caption k is due k seconds after caption 0; the end is due
@@ -45,7 +43,7 @@ void showAlarm() {
         SDL_Flip(screen);
     }
     askForAttention();
-    SDL_WM_SetCaption(gWindow.alarmText->c_str(), "");
+    SDL_WM_SetCaption(gWindow.alarmText ? gWindow.alarmText->c_str() : kAlarmText, "");
 }
 }  // namespace
 

@@ -12,10 +12,11 @@ extern int Zges;      // total steeping time in seconds
 extern bool schuess;  // the alarm has been shown; the next tick ends the process
 
 // The alarm caption as written, before any translation.
-extern const std::string kGermanAlarm;
+inline constexpr char kAlarmText[] = "Tee fertig";
 
 // What differs between the programs: the window size, which the alarm sets
-// again, and the alarm caption. `alarmText` is read at every alarm.
+// again, and the alarm caption, read at every alarm (null: kAlarmText as
+// written). Each program sets it before the countdown starts.
 struct CountdownWindow {
     int width;
     int height;

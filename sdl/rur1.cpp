@@ -7,7 +7,6 @@
 
 const char* const kGroupTitle = "Ziehen in Minuten:";
 const char* const kInfoButtonLabel = " qz";
-const char* const kAlarmText = "Tee fertig";
 
 std::string TeeFertig = kAlarmText;
 int X = 229;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "button.h"
+#include "countdown.h"
 #include "radbott.h"
 #include "screen.h"
 #include "text.h"
@@ -16,7 +17,6 @@ extern int Y;                  // window height
 // The texts the window shows, as written; a language file translates them.
 extern const char* const kGroupTitle;
 extern const char* const kInfoButtonLabel;
-extern const char* const kAlarmText;
 extern const char* const kInfoText;  // seven lines
 
 class Start : public Screen {

@@ -20,6 +20,9 @@ namespace {
 Display* gDisplay = nullptr;
 Window gWindow = 0;
 
+// True when the last attachDesktop() found an X11 display and window.
+bool hasDesktop() { return gDisplay != nullptr && gWindow != 0; }
+
 // Xlib calls this when the connection to the display is gone (the server
 // ended, the network went down). Returning would make Xlib call exit(), and
 // the exit handlers would then run SDL's teardown against the dead
@@ -82,8 +85,6 @@ void attachDesktop() {
     // hands the same window for both.
     gWindow = info.info.x11.wmwindow ? info.info.x11.wmwindow : info.info.x11.window;
 }
-
-bool hasDesktop() { return gDisplay != nullptr && gWindow != 0; }
 
 int desktopConnectionFd() { return gDisplay ? ConnectionNumber(gDisplay) : -1; }
 

@@ -8,9 +8,6 @@
 // Looks the X11 window up again from SDL; call after every SDL_SetVideoMode.
 void attachDesktop();
 
-// True when the last attachDesktop() found an X11 display and window.
-bool hasDesktop();
-
 // The file descriptor of the X11 display connection, or -1 without one.
 // The event loop sleeps on it.
 int desktopConnectionFd();

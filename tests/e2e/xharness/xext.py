@@ -8,10 +8,14 @@ import ctypes.util
 
 try:
     xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+    xtst.XTestQueryExtension.argtypes = [ctypes.c_void_p] + [ctypes.POINTER(ctypes.c_int)] * 4
+    xtst.XTestQueryExtension.restype = ctypes.c_int
     xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
                                           ctypes.c_int, ctypes.c_ulong]
     xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                           ctypes.c_ulong]
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                       ctypes.c_ulong]
 except OSError:
     xtst = None
 
@@ -26,6 +30,14 @@ except OSError:
     xdamage = None
 
 XDAMAGE_REPORT_RAW_RECTANGLES = 0
+
+
+def has_xtest(display):
+    """True when libXtst is there and the X server has XTEST."""
+    if xtst is None:
+        return False
+    dummy = ctypes.c_int()
+    return bool(xtst.XTestQueryExtension(display, *[ctypes.byref(dummy)] * 4))
 
 
 def damage_event_base(display):

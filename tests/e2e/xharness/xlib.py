@@ -31,6 +31,25 @@ class XWindowAttributes(ctypes.Structure):
     ]
 
 
+class XSetWindowAttributes(ctypes.Structure):
+    _fields_ = [
+        ("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+        ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+        ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+        ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+        ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+        ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+        ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
+        ("cursor", ctypes.c_ulong),
+    ]
+
+
+class XKeyboardControl(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_int) for name in (
+        "key_click_percent", "bell_percent", "bell_pitch", "bell_duration", "led", "led_mode",
+        "key", "auto_repeat_mode")]
+
+
 class XClientMessageEvent(ctypes.Structure):
     _fields_ = [
         ("type", ctypes.c_int), ("serial", ctypes.c_ulong),
@@ -157,6 +176,14 @@ libx11.XCreateSimpleWindow.argtypes = [
     ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
 libx11.XCreateSimpleWindow.restype = ctypes.c_ulong
 libx11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+libx11.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+libx11.XChangeWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                           ctypes.POINTER(XSetWindowAttributes)]
+libx11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+libx11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+libx11.XKeysymToKeycode.restype = ctypes.c_ubyte
+libx11.XChangeKeyboardControl.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                          ctypes.POINTER(XKeyboardControl)]
 libx11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 libx11.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
 libx11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
@@ -205,6 +232,13 @@ PROPERTY_CHANGE_MASK = 1 << 22
 XKB_USE_CORE_KBD = 0x100
 XKB_BELL_NOTIFY = 8
 XKB_BELL_NOTIFY_MASK = 1 << 8
+# XChangeWindowAttributes: which attribute
+CW_OVERRIDE_REDIRECT = 1 << 9
+# XSetInputFocus: where the focus goes when the window goes
+REVERT_TO_PARENT = 2
+# XChangeKeyboardControl: which setting, and the auto-repeat mode
+KB_AUTO_REPEAT_MODE = 1 << 7
+AUTO_REPEAT_MODE_OFF = 0
 # XGetImage
 Z_PIXMAP = 2
 ALL_PLANES = 0xFFFFFFFF

@@ -92,8 +92,14 @@ def _paeth(a, b, c):
     return b if pb <= pc else c
 
 
-def read_png(path):
-    """The Picture in an 8-bit RGB PNG file, not interlaced (any filters)."""
+# PNG colour types read here, and their bytes per pixel at 8 bits a channel.
+_PNG_CHANNELS = {2: 3, 6: 4}  # RGB, RGBA
+
+
+def read_png_pixels(path):
+    """(width, height, channels, bytes row by row) of an 8-bit RGB (3
+    channels) or RGBA (4 channels) PNG file without interlacing, any
+    filters."""
     with open(path, "rb") as f:
         data = f.read()
     if not data.startswith(_PNG_SIGNATURE):
@@ -112,19 +118,20 @@ def read_png(path):
     if header is None:
         raise ValueError("%s has no header" % path)
     width, height, depth, colour, _, _, interlace = header
-    if (depth, colour, interlace) != (8, 2, 0):
-        raise ValueError("%s is not 8-bit RGB without interlacing" % path)
+    if depth != 8 or colour not in _PNG_CHANNELS or interlace != 0:
+        raise ValueError("%s is not 8-bit RGB or RGBA without interlacing" % path)
+    bpp = _PNG_CHANNELS[colour]
     raw = zlib.decompress(b"".join(idat))
-    stride = width * 3
+    stride = width * bpp
     out = bytearray(stride * height)
     previous = bytearray(stride)
     for y in range(height):
         kind = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
+            a = line[i - bpp] if i >= bpp else 0
             b = previous[i]
-            c = previous[i - 3] if i >= 3 else 0
+            c = previous[i - bpp] if i >= bpp else 0
             if kind == 1:
                 line[i] = (line[i] + a) & 0xFF
             elif kind == 2:
@@ -137,4 +144,12 @@ def read_png(path):
                 raise ValueError("%s: unknown filter %d" % (path, kind))
         out[y * stride:(y + 1) * stride] = line
         previous = line
-    return Picture(width, height, out)
+    return width, height, bpp, bytes(out)
+
+
+def read_png(path):
+    """The Picture in an 8-bit RGB PNG file."""
+    width, height, channels, pixels = read_png_pixels(path)
+    if channels != 3:
+        raise ValueError("%s is not an RGB PNG file" % path)
+    return Picture(width, height, pixels)

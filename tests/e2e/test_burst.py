@@ -11,8 +11,6 @@ Usage: test_burst.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
                      --program kessolo|plain
 """
 
-import ctypes
-import ctypes.util
 import os
 import random
 import sys
@@ -24,6 +22,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import golden  # noqa: E402
 import x11session as xs  # noqa: E402
+from xharness import xext  # noqa: E402
+from xharness.xlib import REVERT_TO_PARENT  # noqa: E402
 
 # Caption k must come k seconds after caption 0, within this.
 TOLERANCE = 0.1
@@ -52,28 +52,7 @@ KEYSYMS = [0xFF51, 0xFF52, 0xFF53, 0xFF54, 0xFF08, 0xFFFF, 0xFF0D] + \
     list(range(0x61, 0x7B)) + list(range(0x30, 0x3A))
 
 
-def load_xtest():
-    name = ctypes.util.find_library("Xtst") or "libXtst.so.6"
-    try:
-        lib = ctypes.CDLL(name)
-    except OSError:
-        return None
-    lib.XTestQueryExtension.argtypes = [ctypes.c_void_p] + [ctypes.POINTER(ctypes.c_int)] * 4
-    lib.XTestQueryExtension.restype = ctypes.c_int
-    lib.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
-                                         ctypes.c_int, ctypes.c_ulong]
-    lib.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                         ctypes.c_ulong]
-    lib.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                      ctypes.c_ulong]
-    return lib
-
-
 _x11 = xs._x11
-_x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-_x11.XKeysymToKeycode.restype = ctypes.c_ubyte
-_x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
-REVERT_TO_PARENT = 2
 
 
 class Burst:
@@ -161,13 +140,12 @@ class Burst:
 
 class BurstTest(unittest.TestCase):
     def test_burst_while_counting(self):
-        xtest = load_xtest()
+        xtest = xext.xtst
         if xtest is None:
             self.skipTest("libXtst is missing (Debian package libxtst6)")
         program = xs.CONFIG.program
         with xs.Session(program) as s:
-            dummy = ctypes.c_int()
-            if not xtest.XTestQueryExtension(s.conn.d, *[ctypes.byref(dummy)] * 4):
+            if not xext.has_xtest(s.conn.d):
                 self.skipTest("the X server has no XTEST extension")
             t0 = s.watcher.wait_caption("0/180", 5)
             s.watcher.wait_caption("2/180", 4)

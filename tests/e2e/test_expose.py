@@ -19,31 +19,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import golden  # noqa: E402
 import x11session as xs  # noqa: E402
+from xharness.xlib import CW_OVERRIDE_REDIRECT, XSetWindowAttributes  # noqa: E402
 
 _x11 = xs._x11
 
-
-class XSetWindowAttributes(ctypes.Structure):
-    _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
-                ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
-                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
-                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
-                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
-                ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
-                ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
-                ("cursor", ctypes.c_ulong)]
-
-
-_x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
-                                     ctypes.c_ulong]
-_x11.XCreateSimpleWindow.restype = ctypes.c_ulong
-_x11.XChangeWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
-                                         ctypes.POINTER(XSetWindowAttributes)]
-_x11.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-_x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-_x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-CW_OVERRIDE_REDIRECT = 1 << 9
 
 # A colour the program never draws.
 COVER_PIXEL = 0x00C0FF

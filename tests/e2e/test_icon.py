@@ -1,67 +1,31 @@
 """The window carries the program's teacup icon, pixel for pixel the
 committed 48x48 PNG: as _NET_WM_ICON (sdl12-compat; SDL2 writes the ARGB
 pixels) or as the WM_HINTS icon pixmap with its mask (classic SDL). The PNG
-is decoded here, so the oracle is the file the desktop entry installs, not
-the table built into the program.
+is decoded by the test (the harness's PNG reader), so the oracle is the file
+the desktop entry installs, not the table built into the program.
 
 Usage: test_icon.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
 """
 
 import os
-import struct
 import sys
 import unittest
-import zlib
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import x11session as xs  # noqa: E402
 import xdesktop as xd  # noqa: E402
+from xharness.picture import read_png_pixels  # noqa: E402
 
 ICON_PNG = "data/icons/hicolor/48x48/apps/kessolo.png"
 
 
 def read_png_rgba(path):
-    """(width, height, [(r, g, b, a), ...] row by row) of an 8-bit RGBA PNG
-    without interlacing."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", data[pos + 8:pos + 8 + length])
-        elif kind == b"IDAT":
-            idat += data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    assert (depth, colour, interlace) == (8, 6, 0), header
-    raw = zlib.decompress(idat)
-    stride, bpp = width * 4, 4
-    rows, prev = [], bytes(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + a) % 256
-            elif kind == 2:
-                line[i] = (line[i] + b) % 256
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) % 256
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) % 256
-        rows.append(bytes(line))
-        prev = line
-    pixels = [tuple(row[x * 4:x * 4 + 4]) for row in rows for x in range(width)]
-    return width, height, pixels
+    """(width, height, [(r, g, b, a), ...] row by row) of an 8-bit RGBA PNG."""
+    width, height, channels, data = read_png_pixels(path)
+    assert channels == 4, path
+    return width, height, [tuple(data[i:i + 4]) for i in range(0, len(data), 4)]
 
 
 class IconTest(unittest.TestCase):

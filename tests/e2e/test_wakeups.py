@@ -21,26 +21,11 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import x11session as xs  # noqa: E402
-from test_burst import load_xtest  # noqa: E402
+from xharness import xext  # noqa: E402
+from xharness.xlib import (  # noqa: E402
+    AUTO_REPEAT_MODE_OFF, KB_AUTO_REPEAT_MODE, REVERT_TO_PARENT, XKeyboardControl)
 
 _x11 = xs._x11
-_x11.XFlush.argtypes = [ctypes.c_void_p]
-_x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-_x11.XKeysymToKeycode.restype = ctypes.c_ubyte
-_x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
-REVERT_TO_PARENT = 2
-
-
-class XKeyboardControl(ctypes.Structure):
-    _fields_ = [(name, ctypes.c_int) for name in (
-        "key_click_percent", "bell_percent", "bell_pitch", "bell_duration", "led", "led_mode",
-        "key", "auto_repeat_mode")]
-
-
-_x11.XChangeKeyboardControl.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
-                                        ctypes.POINTER(XKeyboardControl)]
-KB_AUTO_REPEAT_MODE = 1 << 7
-AUTO_REPEAT_MODE_OFF = 0
 
 # An event the loop takes at once is handled within a few milliseconds; one
 # held back waits for the next tick, up to a second later.
@@ -52,11 +37,10 @@ class Input:
     """XTEST input in window coordinates on the session's own connection."""
 
     def __init__(self, test, s):
-        self.xt = load_xtest()
+        self.xt = xext.xtst
         if self.xt is None:
             test.skipTest("libXtst is missing (Debian package libxtst6)")
-        dummy = ctypes.c_int()
-        if not self.xt.XTestQueryExtension(s.conn.d, *[ctypes.byref(dummy)] * 4):
+        if not xext.has_xtest(s.conn.d):
             test.skipTest("the X server has no XTEST extension")
         self.d = s.conn.d
         self.origin = s.conn.window_origin(s.window())

@@ -4,73 +4,17 @@ stacking under a window manager, the keyboard focus, a plain window that
 covers others, pixmaps, and a listener that sees the display's bell (XKB
 bell notifications) and the client messages sent to the root window.
 
-Standard library only; libX11 through ctypes, as in x11session.
+Standard library only; libX11 through the harness's bindings (xharness.xlib).
 """
 
 import ctypes
-import ctypes.util
 import select
 import threading
 import time
 
-_x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-
-c_ulong_p = ctypes.POINTER(ctypes.c_ulong)
-c_ubyte_p = ctypes.POINTER(ctypes.c_ubyte)
-
-_x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-_x11.XOpenDisplay.restype = ctypes.c_void_p
-_x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-_x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-_x11.XDefaultRootWindow.restype = ctypes.c_ulong
-_x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-_x11.XInternAtom.restype = ctypes.c_ulong
-_x11.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-_x11.XGetAtomName.restype = ctypes.c_void_p
-_x11.XFree.argtypes = [ctypes.c_void_p]
-_x11.XGetWindowProperty.argtypes = [
-    ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
-    ctypes.c_int, ctypes.c_ulong, c_ulong_p, ctypes.POINTER(ctypes.c_int), c_ulong_p,
-    c_ulong_p, ctypes.POINTER(c_ubyte_p)]
-_x11.XGetWindowProperty.restype = ctypes.c_int
-_x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, c_ulong_p, c_ulong_p,
-                            ctypes.POINTER(c_ulong_p), ctypes.POINTER(ctypes.c_uint)]
-_x11.XQueryTree.restype = ctypes.c_int
-_x11.XGetGeometry.argtypes = [
-    ctypes.c_void_p, ctypes.c_ulong, c_ulong_p, ctypes.POINTER(ctypes.c_int),
-    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_uint),
-    ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_uint)]
-_x11.XGetGeometry.restype = ctypes.c_int
-_x11.XTranslateCoordinates.argtypes = [
-    ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), c_ulong_p]
-_x11.XTranslateCoordinates.restype = ctypes.c_int
-_x11.XGetInputFocus.argtypes = [ctypes.c_void_p, c_ulong_p, ctypes.POINTER(ctypes.c_int)]
-_x11.XCreateSimpleWindow.argtypes = [
-    ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-    ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
-_x11.XCreateSimpleWindow.restype = ctypes.c_ulong
-_x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-_x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-_x11.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
-_x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-_x11.XFlush.argtypes = [ctypes.c_void_p]
-_x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-_x11.XPending.argtypes = [ctypes.c_void_p]
-_x11.XPending.restype = ctypes.c_int
-_x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-_x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
-_x11.XConnectionNumber.restype = ctypes.c_int
-_x11.XkbQueryExtension.argtypes = [ctypes.c_void_p] + [ctypes.POINTER(ctypes.c_int)] * 5
-_x11.XkbQueryExtension.restype = ctypes.c_int
-_x11.XkbSelectEvents.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
-_x11.XkbSelectEvents.restype = ctypes.c_int
-_x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                           ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-_x11.XGetImage.restype = ctypes.c_void_p
-_x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-_x11.XGetPixel.restype = ctypes.c_ulong
-_x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+from xharness.xlib import (
+    ALL_PLANES, CLIENT_MESSAGE, SUBSTRUCTURE_NOTIFY_MASK, XKB_BELL_NOTIFY, XKB_BELL_NOTIFY_MASK,
+    XKB_USE_CORE_KBD, Z_PIXMAP, XConnection, XEvent, c_ubyte_p, c_ulong_p, libx11 as _x11)
 
 # WM_HINTS flags (ICCCM)
 INPUT_HINT, ICON_PIXMAP_HINT, ICON_MASK_HINT, URGENCY_HINT = 1, 4, 32, 256
@@ -79,44 +23,19 @@ US_POSITION, P_POSITION = 1, 4
 # WM_STATE
 ICONIC_STATE = 3
 
-CLIENT_MESSAGE = 33
-SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
-XKB_USE_CORE_KBD = 0x100
-XKB_BELL_NOTIFY = 8
-XKB_BELL_NOTIFY_MASK = 1 << 8
-Z_PIXMAP = 2
-ALL_PLANES = 0xFFFFFFFF
 
-
-class XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("pad", ctypes.c_long * 24)]
-
-
-class _AnyHeader(ctypes.Structure):
-    # type, serial, send_event, display, then (XKB events) time and xkb_type,
-    # or (client messages) window, message_type, format and five longs.
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                ("word", ctypes.c_ulong), ("second", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
-
-
-class Desktop:
+class Desktop(XConnection):
     """A connection of its own to the test's X server, for reading."""
 
     def __init__(self, display_name):
-        self.d = _x11.XOpenDisplay(display_name.encode())
-        if not self.d:
-            raise RuntimeError("cannot open X display %s" % display_name)
-        self.root = _x11.XDefaultRootWindow(self.d)
+        super().__init__(display_name)
         self._own = []
 
     def close(self):
         if self.d:
             for w in self._own:
                 _x11.XDestroyWindow(self.d, w)
-            _x11.XCloseDisplay(self.d)
-            self.d = None
+        super().close()
 
     def __enter__(self):
         return self
@@ -124,9 +43,6 @@ class Desktop:
     def __exit__(self, *exc):
         self.close()
         return False
-
-    def atom(self, name):
-        return _x11.XInternAtom(self.d, name.encode(), 0)
 
     def atom_name(self, atom):
         p = _x11.XGetAtomName(self.d, atom)
@@ -188,14 +104,7 @@ class Desktop:
 
     def root_children(self):
         """The root's children, bottom to top."""
-        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
-        children, count = c_ulong_p(), ctypes.c_uint()
-        _x11.XQueryTree(self.d, self.root, ctypes.byref(root), ctypes.byref(parent),
-                        ctypes.byref(children), ctypes.byref(count))
-        ids = [children[i] for i in range(count.value)]
-        if children:
-            _x11.XFree(children)
-        return ids
+        return self.children(self.root)
 
     def frame(self, window):
         """The child of the root that holds the window (its frame under a
@@ -206,19 +115,22 @@ class Desktop:
                 return window
             window = up
 
-    def geometry(self, window):
-        """(x, y, width, height) in root coordinates, border included."""
+    def _geometry(self, drawable):
+        """(width, height, border, depth) from XGetGeometry, or None."""
         root = ctypes.c_ulong()
         x, y = ctypes.c_int(), ctypes.c_int()
         w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
-        _x11.XGetGeometry(self.d, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
-                          ctypes.byref(w), ctypes.byref(h), ctypes.byref(border),
-                          ctypes.byref(depth))
-        rx, ry, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
-        _x11.XTranslateCoordinates(self.d, window, self.root, 0, 0, ctypes.byref(rx),
-                                   ctypes.byref(ry), ctypes.byref(child))
-        b = border.value
-        return rx.value - b, ry.value - b, w.value + 2 * b, h.value + 2 * b
+        if not _x11.XGetGeometry(self.d, drawable, ctypes.byref(root), ctypes.byref(x),
+                                 ctypes.byref(y), ctypes.byref(w), ctypes.byref(h),
+                                 ctypes.byref(border), ctypes.byref(depth)):
+            return None
+        return w.value, h.value, border.value, depth.value
+
+    def geometry(self, window):
+        """(x, y, width, height) in root coordinates, border included."""
+        w, h, b, _ = self._geometry(window) or (0, 0, 0, 0)
+        rx, ry = self.window_origin(window) or (0, 0)
+        return rx - b, ry - b, w + 2 * b, h + 2 * b
 
     def focus(self):
         window, revert = ctypes.c_ulong(), ctypes.c_int()
@@ -257,14 +169,9 @@ class Desktop:
             _x11.XDestroyImage(image)
 
     def drawable_size(self, drawable):
-        root = ctypes.c_ulong()
-        x, y = ctypes.c_int(), ctypes.c_int()
-        w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
-        if not _x11.XGetGeometry(self.d, drawable, ctypes.byref(root), ctypes.byref(x),
-                                 ctypes.byref(y), ctypes.byref(w), ctypes.byref(h),
-                                 ctypes.byref(border), ctypes.byref(depth)):
-            return None
-        return w.value, h.value, depth.value
+        """(width, height, depth), or None."""
+        g = self._geometry(drawable)
+        return None if g is None else (g[0], g[1], g[3])
 
 
 class RootListener(threading.Thread):
@@ -276,9 +183,8 @@ class RootListener(threading.Thread):
 
     def __init__(self, display_name):
         super().__init__(daemon=True)
-        self.d = _x11.XOpenDisplay(display_name.encode())
-        if not self.d:
-            raise RuntimeError("cannot open X display %s" % display_name)
+        self._connection = XConnection(display_name)
+        self.d = self._connection.d
         opcode, event_base, error_base = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
         major, minor = ctypes.c_int(1), ctypes.c_int(0)
         if not _x11.XkbQueryExtension(self.d, ctypes.byref(opcode), ctypes.byref(event_base),
@@ -287,10 +193,9 @@ class RootListener(threading.Thread):
             raise RuntimeError("the X server has no XKB")
         self._xkb_event = event_base.value
         _x11.XkbSelectEvents(self.d, XKB_USE_CORE_KBD, XKB_BELL_NOTIFY_MASK, XKB_BELL_NOTIFY_MASK)
-        root = _x11.XDefaultRootWindow(self.d)
-        _x11.XSelectInput(self.d, root, SUBSTRUCTURE_NOTIFY_MASK)
+        _x11.XSelectInput(self.d, self._connection.root, SUBSTRUCTURE_NOTIFY_MASK)
         _x11.XSync(self.d, 0)
-        self._state_atom = _x11.XInternAtom(self.d, b"_NET_WM_STATE", 0)
+        self._state_atom = self._connection.atom("_NET_WM_STATE")
         self._lock = threading.Lock()
         self._stopping = False
         self.bells = []           # times
@@ -306,24 +211,21 @@ class RootListener(threading.Thread):
             while _x11.XPending(self.d):
                 _x11.XNextEvent(self.d, ctypes.byref(event))
                 now = time.monotonic()
-                head = ctypes.cast(ctypes.byref(event), ctypes.POINTER(_AnyHeader)).contents
+                message = event.xclient
                 with self._lock:
-                    if head.type == self._xkb_event:
-                        # XkbAnyEvent: ..., display, time, xkb_type (an int after the time)
-                        xkb_type = ctypes.cast(ctypes.byref(event),
-                                               ctypes.POINTER(ctypes.c_int))[10]
-                        if xkb_type == XKB_BELL_NOTIFY:
+                    if event.type == self._xkb_event:
+                        if event.xkb.xkb_type == XKB_BELL_NOTIFY:
                             self.bells.append(now)
-                    elif head.type == CLIENT_MESSAGE and head.second == self._state_atom:
+                    elif event.type == CLIENT_MESSAGE and message.message_type == self._state_atom:
                         self.state_requests.append(
-                            (now, head.word, head.l[0], head.l[1], head.l[2]))
+                            (now, message.window, message.l[0], message.l[1], message.l[2]))
             select.select([fd], [], [], 0.02)
 
     def stop(self):
         with self._lock:
             self._stopping = True
         self.join(5)
-        _x11.XCloseDisplay(self.d)
+        self._connection.close()
         self.d = None
 
     def snapshot(self):

@@ -1,12 +1,15 @@
 """A small harness for running the tea-timer programs in a private X server.
 
-Used by the end-to-end tests (through x11session.py) and by the scripts
-that take pictures of the real window. One job per module:
+Used by the end-to-end tests (through x11session.py), by the script that
+takes pictures of the real window and by the benchmark (scripts/bench-timer).
+One job per module:
 
   slowdown   SLOWDOWN, the factor every wall-clock limit stretches by
   children   child processes that end when the harness process ends
   xlib       libX11 through ctypes, XConnection (windows, captions, pointer)
-  picture    Picture (RGB pixels), PPM and PNG files
+  xext       the XTEST and DAMAGE extensions, where their libraries exist
+  events     EventConnection: window and property events, time-stamped
+  picture    Picture (RGB pixels), PPM and PNG files (read and written)
   xwd        reading a window's pixels back through xwd
   xserver    Xvfb on a display it picks itself
   wm         openbox, for tests that want a window manager

@@ -1,4 +1,4 @@
-"""Pictures: RGB pixels row by row, read from PPM, written as PPM or PNG."""
+"""Pictures: RGB pixels row by row, read from PPM or PNG, written as PPM or PNG."""
 
 import re
 import struct
@@ -60,6 +60,9 @@ def parse_ppm(data):
     return Picture(width, height, data[m.end():m.end() + width * height * 3])
 
 
+_PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
 def _png_chunk(kind, body):
     return (struct.pack(">I", len(body)) + kind + body
             + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
@@ -77,5 +80,76 @@ def png_bytes(picture, scale=1):
             line += row[x:x + 3] * scale
         raw += bytes(line) * scale
     header = struct.pack(">IIBBBBB", picture.width * scale, picture.height * scale, 8, 2, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + _png_chunk(b"IHDR", header)
+    return (_PNG_SIGNATURE + _png_chunk(b"IHDR", header)
             + _png_chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + _png_chunk(b"IEND", b""))
+
+
+def _paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+# PNG colour types read here, and their bytes per pixel at 8 bits a channel.
+_PNG_CHANNELS = {2: 3, 6: 4}  # RGB, RGBA
+
+
+def read_png_pixels(path):
+    """(width, height, channels, bytes row by row) of an 8-bit RGB (3
+    channels) or RGBA (4 channels) PNG file without interlacing, any
+    filters."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if not data.startswith(_PNG_SIGNATURE):
+        raise ValueError("%s is not a PNG file" % path)
+    at, idat, header = len(_PNG_SIGNATURE), [], None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat.append(body)
+        elif kind == b"IEND":
+            break
+    if header is None:
+        raise ValueError("%s has no header" % path)
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in _PNG_CHANNELS or interlace != 0:
+        raise ValueError("%s is not 8-bit RGB or RGBA without interlacing" % path)
+    bpp = _PNG_CHANNELS[colour]
+    raw = zlib.decompress(b"".join(idat))
+    stride = width * bpp
+    out = bytearray(stride * height)
+    previous = bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = previous[i]
+            c = previous[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                line[i] = (line[i] + _paeth(a, b, c)) & 0xFF
+            elif kind != 0:
+                raise ValueError("%s: unknown filter %d" % (path, kind))
+        out[y * stride:(y + 1) * stride] = line
+        previous = line
+    return width, height, bpp, bytes(out)
+
+
+def read_png(path):
+    """The Picture in an 8-bit RGB PNG file."""
+    width, height, channels, pixels = read_png_pixels(path)
+    if channels != 3:
+        raise ValueError("%s is not an RGB PNG file" % path)
+    return Picture(width, height, pixels)

@@ -1,7 +1,8 @@
-"""libX11 through ctypes: the few calls the harness makes, and XConnection,
-one client connection with the questions the tests ask of the server (the
-top-level windows, a window's caption and position, the pointer) and the
-close request a window manager sends."""
+"""libX11 through ctypes: the calls the harness, the desktop tests and the
+benchmark make, the event structures they read, and XConnection, one client
+connection with the questions the tests ask of the server (the top-level
+windows, a window's caption and position, the pointer) and the close request
+a window manager sends."""
 
 import ctypes
 import ctypes.util
@@ -10,6 +11,7 @@ import threading
 libx11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 
 c_ulong_p = ctypes.POINTER(ctypes.c_ulong)
+c_ubyte_p = ctypes.POINTER(ctypes.c_ubyte)
 
 
 class XWindowAttributes(ctypes.Structure):
@@ -29,6 +31,25 @@ class XWindowAttributes(ctypes.Structure):
     ]
 
 
+class XSetWindowAttributes(ctypes.Structure):
+    _fields_ = [
+        ("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+        ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+        ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+        ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+        ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+        ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+        ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
+        ("cursor", ctypes.c_ulong),
+    ]
+
+
+class XKeyboardControl(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_int) for name in (
+        "key_click_percent", "bell_percent", "bell_pitch", "bell_duration", "led", "led_mode",
+        "key", "auto_repeat_mode")]
+
+
 class XClientMessageEvent(ctypes.Structure):
     _fields_ = [
         ("type", ctypes.c_int), ("serial", ctypes.c_ulong),
@@ -38,8 +59,58 @@ class XClientMessageEvent(ctypes.Structure):
     ]
 
 
+class XAnyEvent(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+        ("window", ctypes.c_ulong),
+    ]
+
+
+class XCreateWindowEvent(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+        ("parent", ctypes.c_ulong), ("window", ctypes.c_ulong),
+        ("x", ctypes.c_int), ("y", ctypes.c_int),
+        ("width", ctypes.c_int), ("height", ctypes.c_int),
+        ("border_width", ctypes.c_int), ("override_redirect", ctypes.c_int),
+    ]
+
+
+class XMapEvent(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+        ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+        ("override_redirect", ctypes.c_int),
+    ]
+
+
+class XPropertyEvent(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+        ("window", ctypes.c_ulong), ("atom", ctypes.c_ulong), ("time", ctypes.c_ulong),
+        ("state", ctypes.c_int),
+    ]
+
+
+class XkbAnyEvent(ctypes.Structure):
+    """The head every XKB event shares; xkb_type tells which one it is."""
+    _fields_ = [
+        ("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+        ("time", ctypes.c_ulong), ("xkb_type", ctypes.c_int), ("device", ctypes.c_uint),
+    ]
+
+
 class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+    _fields_ = [
+        ("type", ctypes.c_int), ("xany", XAnyEvent), ("xcreatewindow", XCreateWindowEvent),
+        ("xmap", XMapEvent), ("xproperty", XPropertyEvent), ("xclient", XClientMessageEvent),
+        ("xkb", XkbAnyEvent), ("pad", ctypes.c_long * 24),
+    ]
 
 
 class XErrorEvent(ctypes.Structure):
@@ -86,6 +157,47 @@ libx11.XQueryPointer.argtypes = [
     ctypes.POINTER(ctypes.c_uint)]
 libx11.XQueryPointer.restype = ctypes.c_int
 
+libx11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+libx11.XConnectionNumber.restype = ctypes.c_int
+libx11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+libx11.XPending.argtypes = [ctypes.c_void_p]
+libx11.XPending.restype = ctypes.c_int
+libx11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+libx11.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+libx11.XGetAtomName.restype = ctypes.c_void_p
+libx11.XGetGeometry.argtypes = [
+    ctypes.c_void_p, ctypes.c_ulong, c_ulong_p, ctypes.POINTER(ctypes.c_int),
+    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_uint),
+    ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_uint)]
+libx11.XGetGeometry.restype = ctypes.c_int
+libx11.XGetInputFocus.argtypes = [ctypes.c_void_p, c_ulong_p, ctypes.POINTER(ctypes.c_int)]
+libx11.XCreateSimpleWindow.argtypes = [
+    ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+    ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+libx11.XCreateSimpleWindow.restype = ctypes.c_ulong
+libx11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+libx11.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+libx11.XChangeWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                           ctypes.POINTER(XSetWindowAttributes)]
+libx11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+libx11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+libx11.XKeysymToKeycode.restype = ctypes.c_ubyte
+libx11.XChangeKeyboardControl.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                          ctypes.POINTER(XKeyboardControl)]
+libx11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+libx11.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
+libx11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                             ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+libx11.XGetImage.restype = ctypes.c_void_p
+libx11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+libx11.XGetPixel.restype = ctypes.c_ulong
+libx11.XDestroyImage.argtypes = [ctypes.c_void_p]
+libx11.XkbQueryExtension.argtypes = [ctypes.c_void_p] + [ctypes.POINTER(ctypes.c_int)] * 5
+libx11.XkbQueryExtension.restype = ctypes.c_int
+libx11.XkbSelectEvents.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_ulong,
+                                   ctypes.c_ulong]
+libx11.XkbSelectEvents.restype = ctypes.c_int
+
 _ERROR_HANDLER_TYPE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(XErrorEvent))
 libx11.XSetErrorHandler.argtypes = [_ERROR_HANDLER_TYPE]
 libx11.XSetErrorHandler.restype = ctypes.c_void_p
@@ -111,7 +223,25 @@ _error_handler = _ERROR_HANDLER_TYPE(_on_x_error)
 libx11.XSetErrorHandler(_error_handler)
 
 IS_VIEWABLE = 2
-CLIENT_MESSAGE = 33
+# Event types
+CREATE_NOTIFY, MAP_NOTIFY, PROPERTY_NOTIFY, CLIENT_MESSAGE = 16, 19, 28, 33
+# Event masks
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+PROPERTY_CHANGE_MASK = 1 << 22
+# XkbSelectEvents: the core keyboard, bell notifications
+XKB_USE_CORE_KBD = 0x100
+XKB_BELL_NOTIFY = 8
+XKB_BELL_NOTIFY_MASK = 1 << 8
+# XChangeWindowAttributes: which attribute
+CW_OVERRIDE_REDIRECT = 1 << 9
+# XSetInputFocus: where the focus goes when the window goes
+REVERT_TO_PARENT = 2
+# XChangeKeyboardControl: which setting, and the auto-repeat mode
+KB_AUTO_REPEAT_MODE = 1 << 7
+AUTO_REPEAT_MODE_OFF = 0
+# XGetImage
+Z_PIXMAP = 2
+ALL_PLANES = 0xFFFFFFFF
 
 
 class XConnection:

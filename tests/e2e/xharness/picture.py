@@ -1,6 +1,5 @@
-"""Pictures: RGB pixels row by row, read from PPM or PNG, written as PPM or PNG."""
+"""Pictures: RGB pixels row by row, read from PNG, written as PPM or PNG."""
 
-import re
 import struct
 import zlib
 
@@ -50,14 +49,6 @@ class Picture:
             for x in range(x0, x1 + 1):
                 found.add(self.pixel(x, y))
         return found
-
-
-def parse_ppm(data):
-    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
-    if not m:
-        raise ValueError("not a binary PPM with maxval 255")
-    width, height = int(m.group(1)), int(m.group(2))
-    return Picture(width, height, data[m.end():m.end() + width * height * 3])
 
 
 _PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"

@@ -166,8 +166,16 @@ void preferLightPresentation() {
 // in between is delivered to the window with its position pulled in to the
 // nearest edge: past the bottom-right corner, onto the info button. SDL 1.2
 // never grabbed on a press; the X server's own grab for a held button already
-// sends the release to the window. A setting the user made stays as it is.
-void keepPressesToTheWindow() { setenv("SDL_MOUSE_AUTO_CAPTURE", "0", 0); }
+// sends the release to the window.
+// SDL2 also drops a press that comes within 10 ms of the window getting the
+// keyboard focus, so that the click that focuses a window does nothing else.
+// Under a click-to-focus window manager that swallows the one click a user
+// makes on the timer while another window is in front; SDL 1.2 took it.
+// A setting the user made stays as it is.
+void keepPressesToTheWindow() {
+    setenv("SDL_MOUSE_AUTO_CAPTURE", "0", 0);
+    setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 0);
+}
 
 // sdl12-compat can show the window larger (SDL12COMPAT_WINDOW_SCALING) but
 // blows it up with linear filtering by default, which blurs the pixel font;

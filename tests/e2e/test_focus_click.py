@@ -1,0 +1,67 @@
+"""One click on the timer while another window has the keyboard focus,
+under a click-to-focus window manager (openbox): the click both focuses the
+timer and chooses the knob. A second instance of the program is the other
+window; each round clicks it first, so that ours is never focused when its
+knob is clicked.
+
+Usage: test_focus_click.py --kessolo EXE --plain EXE --source-dir DIR
+"""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import x11session as xs  # noqa: E402
+import xdesktop as xd  # noqa: E402
+
+# Knob label, and the total in seconds it chooses.
+ROUNDS = [("0.5", 30), ("1.0", 60), ("9.5", 570)]
+
+
+class FocusClickTest(unittest.TestCase):
+    def setUp(self):
+        if subprocess.run(["sh", "-c", "command -v openbox"], stdout=subprocess.DEVNULL).returncode:
+            self.skipTest("openbox is not installed")
+
+    def test_click_on_the_unfocused_window_chooses_the_knob(self):
+        for program in ("kessolo", "plain"):
+            with self.subTest(program=program), xs.Session(program, window_manager=True) as s:
+                ours = s.window()
+                s.watcher.wait_caption("0/180", 5)
+                other_proc = subprocess.Popen([xs.program_path(program)], cwd=s.cwd, env=s.env,
+                                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+                try:
+                    def other():
+                        found = [w for w, width, height in s.conn.toplevel_windows()
+                                 if (width, height) == s.size and w != ours]
+                        return found[0] if found else None
+
+                    self.assertTrue(xd.wait_for(lambda: other() is not None, xs.scaled(10)),
+                                    "no second window")
+                    # Placed by the window manager, and drawn.
+                    time.sleep(1)
+                    for label, total in ROUNDS:
+                        # A click into the other window's empty corner gives
+                        # it the focus and changes nothing there.
+                        s.xdotool("mousemove", "--window", other(), s.size[0] - 30,
+                                  s.size[1] - 2, "click", 1)
+                        time.sleep(0.3)
+                        s.click(*xs.knob_label_point(label))
+                        self.assertTrue(
+                            s.watcher.wait_until(
+                                lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1]
+                                == total, 2),
+                            "the click on %s was not taken; captions %r"
+                            % (label, s.watcher.caption_list()[-5:]))
+                finally:
+                    other_proc.kill()
+                    other_proc.wait()
+
+
+if __name__ == "__main__":
+    xs.main()

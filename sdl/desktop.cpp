@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "icon.h"
 #include "view.h"
@@ -129,6 +130,14 @@ void setWindowIcon() {
 void letWindowManagerPlace() {
     if (!hasDesktop()) return;
     if (std::getenv("SDL_VIDEO_WINDOW_POS") || std::getenv("SDL_VIDEO_CENTERED")) return;
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(gDisplay, gWindow, &attrs)) return;
+    const int screen = XScreenNumberOfScreen(attrs.screen);
+    // Without a window manager (which owns the screen's WM_S selection)
+    // there is nobody to place the window, and mapping it again would only
+    // take away the keyboard focus SDL2 gives it in that case.
+    const std::string manager = "WM_S" + std::to_string(screen);
+    if (XGetSelectionOwner(gDisplay, XInternAtom(gDisplay, manager.c_str(), False)) == None) return;
     XSizeHints* hints = XAllocSizeHints();
     if (!hints) return;
     long supplied = 0;
@@ -141,12 +150,7 @@ void letWindowManagerPlace() {
     // A window manager places a window when it is mapped from the withdrawn
     // state. The window is still empty (nothing is drawn before this call),
     // so the user sees at most a blank frame for a moment.
-    XWindowAttributes attrs;
-    if (!XGetWindowAttributes(gDisplay, gWindow, &attrs)) {
-        XFree(hints);
-        return;
-    }
-    XWithdrawWindow(gDisplay, gWindow, XScreenNumberOfScreen(attrs.screen));
+    XWithdrawWindow(gDisplay, gWindow, screen);
     waitFor([] { return wmState() == WithdrawnState; }, 1000);
     hints->flags &= ~(USPosition | PPosition);
     XSetWMNormalHints(gDisplay, gWindow, hints);

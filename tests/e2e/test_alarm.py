@@ -3,7 +3,7 @@
 kessolo runs beside a language file that translates the group title and
 the alarm caption.
 
-Usage: test_alarm.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_alarm.py --kessolo EXE --plain EXE --source-dir DIR
                      --program kessolo|plain [--translated]
 """
 

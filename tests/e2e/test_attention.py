@@ -4,7 +4,7 @@ another window; at the alarm it is shown again and raised above the others
 (all red), without taking the keyboard focus, with the urgency hint set,
 _NET_WM_STATE_DEMANDS_ATTENTION asked for and the display's bell rung once.
 
-Usage: test_attention.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_attention.py --kessolo EXE --plain EXE --source-dir DIR
                          --program kessolo|plain --case minimised|covered
 """
 

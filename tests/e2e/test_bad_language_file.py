@@ -4,7 +4,7 @@ translations the file still gives), counts on time and, with --ring, rings
 after "0.5" is chosen and exits with status 0. It writes nothing to
 standard error.
 
-Usage: test_bad_language_file.py --kessolo EXE --plain EXE --tool EXE
+Usage: test_bad_language_file.py --kessolo EXE --plain EXE
                                  --source-dir DIR --case NAME [--ring]
 
 One case per run, so that CTest runs the half-minute alarms side by side.

@@ -7,7 +7,7 @@ crash, and afterwards it still takes a click on "5.0".
 The events are made with the XTEST extension (libXtst through ctypes),
 which delivers them far faster than xdotool could.
 
-Usage: test_burst.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_burst.py --kessolo EXE --plain EXE --source-dir DIR
                      --program kessolo|plain
 """
 

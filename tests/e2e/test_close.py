@@ -2,7 +2,7 @@
 the program with status 0 at once, whatever it is doing: starting up,
 counting, or showing the red alarm window. Nothing goes to standard error.
 
-Usage: test_close.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_close.py --kessolo EXE --plain EXE --source-dir DIR
                      --program kessolo|plain --when WHEN[,WHEN...]
 
 WHEN is one of

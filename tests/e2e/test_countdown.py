@@ -1,7 +1,7 @@
 """The caption counts once a second; a click on a knob changes the total at
 once while the count carries on.
 
-Usage: test_countdown.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_countdown.py --kessolo EXE --plain EXE --source-dir DIR
                          --program kessolo|plain
 """
 

@@ -16,7 +16,7 @@ user must see then.
   over, some runs side by side: each time the program ends within a second
   with a non-zero status and exactly one line on standard error.
 
-Usage: test_desktop_faults.py --kessolo EXE --plain EXE --tool EXE
+Usage: test_desktop_faults.py --kessolo EXE --plain EXE
                               --source-dir DIR --program kessolo|plain
                               --case NAME
 """

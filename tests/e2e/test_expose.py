@@ -4,7 +4,7 @@ while counting and during the red alarm. Run under openbox, as on a user's
 desktop; each picture is compared pixel for pixel with the golden picture
 of the window at start (or must be all red).
 
-Usage: test_expose.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_expose.py --kessolo EXE --plain EXE --source-dir DIR
                       --program kessolo|plain --phase counting|red
 """
 

@@ -2,7 +2,7 @@
 timeout may do) leaves no X server, window manager or program behind, and
 its display is free again.
 
-Usage: test_harness.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_harness.py --kessolo EXE --plain EXE --source-dir DIR
 """
 
 import os

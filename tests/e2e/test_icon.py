@@ -4,7 +4,7 @@ pixels) or as the WM_HINTS icon pixmap with its mask (classic SDL). The PNG
 is decoded by the test (the harness's PNG reader), so the oracle is the file
 the desktop entry installs, not the table built into the program.
 
-Usage: test_icon.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_icon.py --kessolo EXE --plain EXE --source-dir DIR
 """
 
 import os

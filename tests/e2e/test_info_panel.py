@@ -2,7 +2,7 @@
 back; while the panel is shown, a click where a knob was changes nothing;
 a click outside the window never reaches the button in its corner.
 
-Usage: test_info_panel.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_info_panel.py --kessolo EXE --plain EXE --source-dir DIR
 """
 
 import os

@@ -4,7 +4,7 @@ for, the program runs on a terminal as a user would start it there: a
 console driver that took over the terminal (the classic library's text-art
 ones) would show in what the terminal received.
 
-Usage: test_no_display.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_no_display.py --kessolo EXE --plain EXE --source-dir DIR
 """
 
 import os

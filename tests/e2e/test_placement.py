@@ -3,7 +3,7 @@ manager places each window, so a second instance does not open on top of
 the first. A position the user asks for (SDL_VIDEO_WINDOW_POS) or centring
 (SDL_VIDEO_CENTERED) is kept, for both instances alike.
 
-Usage: test_placement.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_placement.py --kessolo EXE --plain EXE --source-dir DIR
 """
 
 import os

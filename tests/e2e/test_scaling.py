@@ -5,7 +5,7 @@ neighbour, unless the user chose another SDL12COMPAT_SCALE_METHOD), clicks
 land where the knobs are shown, and the memory stays small. Classic SDL
 cannot scale: there the window keeps its size.
 
-Usage: test_scaling.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_scaling.py --kessolo EXE --plain EXE --source-dir DIR
 """
 
 import os

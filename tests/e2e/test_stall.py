@@ -2,7 +2,7 @@
 a machine under load) still shows the red window for about three seconds
 after it appears, and then ends with status 0.
 
-Usage: test_stall.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_stall.py --kessolo EXE --plain EXE --source-dir DIR
                      --program kessolo|plain
 """
 

@@ -6,7 +6,7 @@ shows on a later pump. Timing is asserted generously: each fault caught
 here holds its event until the next tick or longer (about a second), far
 past the limits used.
 
-Usage: test_wakeups.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_wakeups.py --kessolo EXE --plain EXE --source-dir DIR
                        --program kessolo|plain --blink EXE
 """
 

@@ -14,7 +14,7 @@ when asked to quit (SIGTERM, which SDL turns into a quit request).
 Skipped (exit code 77) without weston, and with the classic SDL 1.2.15
 library, which has no Wayland driver.
 
-Usage: test_wayland.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_wayland.py --kessolo EXE --plain EXE --source-dir DIR
 """
 
 import os

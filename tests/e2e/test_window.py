@@ -1,6 +1,6 @@
 """The first picture of a program's window, and closing the window.
 
-Usage: test_window.py --kessolo EXE --plain EXE --tool EXE --source-dir DIR
+Usage: test_window.py --kessolo EXE --plain EXE --source-dir DIR
                       --program kessolo|plain
 """
 

@@ -50,8 +50,7 @@ class AttentionTest(unittest.TestCase):
         hints_before = desk.wm_hints_flags(window)
         self.assertTrue(xd.wait_settled(desk, window, 5 * xs.SLOWDOWN), "the window keeps moving")
         s.click(*xs.knob_label_point("0.5"))
-        self.assertTrue(s.watcher.wait_until(
-            lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1] == 30, 3),
+        self.assertTrue(s.watcher.wait_total(30, 3),
             "the total did not become 30 s: %s" % s.watcher.caption_list())
 
         place = desk.geometry(desk.frame(window))

@@ -192,8 +192,7 @@ class BurstTest(unittest.TestCase):
             time.sleep(0.2)
             s.click(*xs.knob_label_point("5.0"))
             self.assertTrue(
-                s.watcher.wait_until(lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1]
-                                     == 300, 2),
+                s.watcher.wait_total(300, 2),
                 "no n/300 caption after the click; captions %r" % s.watcher.caption_list())
             golden.wait_golden(s, "%s-selected-10" % program, timeout=1, label="after-burst")
             self.assertIsNone(s.proc.poll(), "the program ended\n" + s.output_summary())

@@ -95,8 +95,7 @@ class StdoutTest(unittest.TestCase):
                       "click", "--repeat", CLICKS, "--delay", 3, 1)
             after_clicks = time.monotonic()
             self.assertTrue(
-                s.watcher.wait_until(lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1]
-                                     == 60, 2),
+                s.watcher.wait_total(60, 2),
                 "the clicks on 1.0 did not reach the program; captions %r"
                 % s.watcher.caption_list())
 
@@ -130,8 +129,7 @@ class StdoutTest(unittest.TestCase):
             # Still reacting: a click on 5.0 makes the total 300 and is drawn.
             s.click(*xs.knob_label_point("5.0"))
             self.assertTrue(
-                s.watcher.wait_until(lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1]
-                                     == 300, 2),
+                s.watcher.wait_total(300, 2),
                 "no n/300 caption after the click; captions %r" % s.watcher.caption_list())
             s.wait_picture(golden.picture(self.program + "-selected-10"), timeout=2,
                            name="after-clicks")

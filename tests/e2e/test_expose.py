@@ -71,17 +71,6 @@ class ExposeTest(unittest.TestCase):
                 self.assertLess(time.monotonic(), deadline, "the window was not restored")
                 time.sleep(0.02)
 
-    def choose_half_a_minute(self, s):
-        """Clicks "0.5" until the caption counts to 30 (the window manager
-        may still be placing the window when the first click comes)."""
-        for _ in range(5):
-            s.click(*xs.knob_label_point("0.5"))
-            if s.watcher.wait_until(
-                    lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1] == 30,
-                    2):
-                return
-        self.fail("the click on 0.5 never took: %s" % s.watcher.caption_list())
-
     def run_case(self, disturb):
         start = "%s-start" % self.program  # the golden picture of the window at start
         with xs.Session(self.program, window_manager=True) as s:
@@ -98,7 +87,7 @@ class ExposeTest(unittest.TestCase):
                 self.assertEqual(s.stdout().count(b"Box::paint()"), painted,
                                  "the widgets were painted again for it")
             else:
-                self.choose_half_a_minute(s)
+                s.choose("0.5", 30)
                 s.watcher.wait_caption("Tee fertig", 35)
                 # The red lasts three seconds: all of this fits in them.
                 s.wait_uniform(RED, 1.0, name="red-before")

@@ -51,13 +51,7 @@ class FocusClickTest(unittest.TestCase):
                         s.xdotool("mousemove", "--window", other(), s.size[0] - 30,
                                   s.size[1] - 2, "click", 1)
                         time.sleep(0.3)
-                        s.click(*xs.knob_label_point(label))
-                        self.assertTrue(
-                            s.watcher.wait_until(
-                                lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1]
-                                == total, 2),
-                            "the click on %s was not taken; captions %r"
-                            % (label, s.watcher.caption_list()[-5:]))
+                        s.choose(label, total)
                 finally:
                     other_proc.kill()
                     other_proc.wait()

@@ -86,8 +86,7 @@ class InfoPanelTest(unittest.TestCase):
             finally:
                 os.kill(s.proc.pid, signal.SIGCONT)
 
-            self.assertTrue(s.watcher.wait_until(
-                lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1] == 300, 2.5),
+            self.assertTrue(s.watcher.wait_total(300, 2.5),
                 "no n/300 caption after the click on 5.0; captions %r" % s.watcher.caption_list())
             time.sleep(0.3)  # for the outside click, had it come in
             golden.wait_golden(s, "kessolo-selected-10", timeout=1, label="after-outside-click")

@@ -90,8 +90,7 @@ class ScalingTest(unittest.TestCase):
             s.click(2 * x + 1, 2 * y + 1)
             s.wait_picture(scaled(golden.picture("kessolo-selected-1"), 2), timeout=2,
                            name="scaled-after-choice")
-            self.assertTrue(s.watcher.wait_until(
-                lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1] == 30, 2),
+            self.assertTrue(s.watcher.wait_total(30, 2),
                 "the total did not become 30 s: %s" % s.watcher.caption_list())
             if xs.SLOWDOWN == 1.0:  # sanitizers need far more memory
                 peak = peak_rss_kb(s.proc.pid)

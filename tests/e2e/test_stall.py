@@ -25,14 +25,7 @@ class StallTest(unittest.TestCase):
         with xs.Session(xs.CONFIG.program) as s:
             s.window()
             s.watcher.wait_caption("0/180", 5)
-            for _ in range(5):
-                s.click(*xs.knob_label_point("0.5"))
-                if s.watcher.wait_until(
-                        lambda w: (xs.parse_count(w.current_caption()) or (0, 0))[1] == 30,
-                        2):
-                    break
-            else:
-                self.fail("the click on 0.5 never took")
+            s.choose("0.5", 30)
             s.watcher.wait_caption("27/30", 35)
             s.proc.send_signal(signal.SIGSTOP)
             try:

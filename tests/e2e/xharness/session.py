@@ -15,7 +15,7 @@ import tempfile
 import time
 
 from . import children, xwd
-from .layout import WINDOW_SIZE
+from .layout import WINDOW_SIZE, knob_label_point
 from .slowdown import scaled
 from .testrun import program_path
 from .watcher import Watcher
@@ -235,6 +235,15 @@ class Session:
     def click(self, x, y):
         """A left click at (x, y) in window coordinates."""
         self.xdotool("mousemove", "--window", self.window(), x, y, "click", 1)
+
+    def choose(self, label, seconds, timeout=2):
+        """One click on the knob labelled `label`; fails unless the caption
+        then counts to `seconds`. A click is never repeated: one that the
+        program does not take is a fault."""
+        self.click(*knob_label_point(label))
+        if not self.watcher.wait_total(seconds, timeout):
+            raise AssertionError("the click on %s did not make the total %d s; captions %r"
+                                 % (label, seconds, self.watcher.caption_list()[-5:]))
 
     def close_window(self):
         self.conn.send_delete_window(self.window())

@@ -4,6 +4,7 @@ window caption, and the program's exit, with the time it saw it."""
 import threading
 import time
 
+from .layout import parse_count
 from .slowdown import scaled
 from .xlib import XConnection
 
@@ -70,6 +71,12 @@ class Watcher(threading.Thread):
                     return False
                 self._cond.wait(min(left, 0.05))
             return True
+
+    def wait_total(self, seconds, timeout):
+        """Waits until a caption "k/seconds" shows that total (True) or the
+        time is up (False), as wait_until."""
+        return self.wait_until(
+            lambda w: (parse_count(w.current_caption()) or (0, 0))[1] == seconds, timeout)
 
     def caption_time(self, caption):
         """When `caption` was first seen, or None."""

@@ -12,7 +12,7 @@ One job per module:
   picture    Picture (RGB pixels), PPM and PNG files (read and written)
   xwd        reading a window's pixels back through xwd
   xserver    Xvfb on a display it picks itself
-  wm         openbox, for tests that want a window manager
+  wm         a window manager (openbox, metacity, xfwm4, icewm, fluxbox, kwin)
   watcher    a thread recording caption changes and the program's exit
   session    Session: a program in its own X server, clicks, pictures
   testrun    the test files' command line (programs, source tree)

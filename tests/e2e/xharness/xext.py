@@ -64,3 +64,8 @@ def move_pointer(display, x, y):
 def button(display, number, pressed):
     """Presses or releases a pointer button (XTEST)."""
     xtst.XTestFakeButtonEvent(display, number, 1 if pressed else 0, 0)
+
+
+def key(display, keycode, pressed):
+    """Presses or releases a key (XTEST): it goes where the keyboard focus is."""
+    xtst.XTestFakeKeyEvent(display, keycode, 1 if pressed else 0, 0)

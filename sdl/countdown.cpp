@@ -33,10 +33,12 @@ void armFor(Uint32 due) {
 }
 
 void showAlarm() {
+    refuseFocus();
     // Setting the mode again may hand back a new surface with undefined
     // pixels, so everything is taken from the surface it returns.
     if (SDL_Surface* s = SDL_SetVideoMode(gWindow.width, gWindow.height, 0, SDL_HWSURFACE | SDL_HWPALETTE))
         BasicView::BV_screen = s;
+    returnFocus(20);
     attachDesktop();
     if (SDL_Surface* screen = BasicView::BV_screen) {
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 250, 0, 0));

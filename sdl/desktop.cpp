@@ -61,6 +61,105 @@ bool isViewable() {
     return XGetWindowAttributes(gDisplay, gWindow, &attrs) && attrs.map_state == IsViewable;
 }
 
+// A client message about our window to the window manager, sent to the
+// root window as EWMH and ICCCM ask.
+void tellWindowManager(const char* type, long l0, long l1 = 0, long l2 = 0, long l3 = 0) {
+    XWindowAttributes attrs;
+    const Window root =
+        XGetWindowAttributes(gDisplay, gWindow, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = gWindow;
+    ev.xclient.message_type = XInternAtom(gDisplay, type, False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = l0;
+    ev.xclient.data.l[1] = l1;
+    ev.xclient.data.l[2] = l2;
+    ev.xclient.data.l[3] = l3;
+    XSendEvent(gDisplay, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+// True when the window manager announces support for the EWMH atom.
+bool managerSupports(const char* name) {
+    XWindowAttributes attrs;
+    const Window root =
+        XGetWindowAttributes(gDisplay, gWindow, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
+    const Atom wanted = XInternAtom(gDisplay, name, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(gDisplay, root, XInternAtom(gDisplay, "_NET_SUPPORTED", False), 0, 4096, False,
+                           XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const long* atoms = reinterpret_cast<long*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) found = static_cast<Atom>(atoms[i]) == wanted;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+// The window that had the keyboard focus before the alarm, when it was
+// not ours (None otherwise).
+Window gFocusBefore = None;
+
+Window currentFocus() {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(gDisplay, &focus, &revert);
+    return focus;
+}
+
+// True when `w` is our window or inside it.
+bool isOurs(Window w) {
+    for (int depth = 0; w != None && depth < 8; ++depth) {
+        if (w == gWindow) return true;
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(gDisplay, w, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root) return false;
+        w = parent;
+    }
+    return false;
+}
+
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The window a property of `w` names (format 32, type WINDOW), or None;
+// a window that no longer exists names none.
+Window windowNamedBy(Window w, Atom property) {
+    XSync(gDisplay, False);
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window named = None;
+    if (XGetWindowProperty(gDisplay, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32 && count == 1)
+        named = static_cast<Window>(reinterpret_cast<long*>(data)[0]);
+    if (data) XFree(data);
+    XSync(gDisplay, False);
+    XSetErrorHandler(previous);
+    return named;
+}
+
+// A window manager runs on the screen when it owns the screen's WM_S
+// selection (ICCCM) or announces itself the EWMH way: the root's
+// _NET_SUPPORTING_WM_CHECK names a window whose own property names itself
+// (a window manager that ended leaves a stale root property behind).
+// Some, such as fluxbox, only do the latter.
+bool windowManagerRuns(Window root, int screen) {
+    const std::string selection = "WM_S" + std::to_string(screen);
+    if (XGetSelectionOwner(gDisplay, XInternAtom(gDisplay, selection.c_str(), False)) != None) return true;
+    const Atom check = XInternAtom(gDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window announced = windowNamedBy(root, check);
+    return announced != None && windowNamedBy(announced, check) == announced;
+}
+
 // Asks the server every 2 ms, for at most `ms` milliseconds, until `done`
 // holds; returns whether it did.
 template <class Condition>
@@ -133,11 +232,10 @@ void letWindowManagerPlace() {
     XWindowAttributes attrs;
     if (!XGetWindowAttributes(gDisplay, gWindow, &attrs)) return;
     const int screen = XScreenNumberOfScreen(attrs.screen);
-    // Without a window manager (which owns the screen's WM_S selection)
-    // there is nobody to place the window, and mapping it again would only
-    // take away the keyboard focus SDL2 gives it in that case.
-    const std::string manager = "WM_S" + std::to_string(screen);
-    if (XGetSelectionOwner(gDisplay, XInternAtom(gDisplay, manager.c_str(), False)) == None) return;
+    // Without a window manager there is nobody to place the window, and
+    // mapping it again would only take away the keyboard focus SDL2 gives
+    // it in that case.
+    if (!windowManagerRuns(attrs.root, screen)) return;
     XSizeHints* hints = XAllocSizeHints();
     if (!hints) return;
     long supplied = 0;
@@ -161,12 +259,83 @@ void letWindowManagerPlace() {
     waitFor(isViewable, 1000);
 }
 
+void refuseFocus() {
+    if (!hasDesktop()) return;
+    // No input hint and no WM_TAKE_FOCUS (which SDL2 offers): a window
+    // manager then never gives the window the keyboard focus, neither for
+    // the activation SDL2 asks for inside SDL_SetVideoMode nor when it
+    // shows the window again or raises it.
+    XWMHints* hints = XGetWMHints(gDisplay, gWindow);
+    XWMHints none{};
+    XWMHints* h = hints ? hints : &none;
+    h->flags |= InputHint;
+    h->input = False;
+    XSetWMHints(gDisplay, gWindow, h);
+    if (hints) XFree(hints);
+
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (XGetWMProtocols(gDisplay, gWindow, &protocols, &count)) {
+        const Atom takeFocus = XInternAtom(gDisplay, "WM_TAKE_FOCUS", False);
+        int kept = 0;
+        for (int i = 0; i < count; ++i)
+            if (protocols[i] != takeFocus) protocols[kept++] = protocols[i];
+        if (kept != count) XSetWMProtocols(gDisplay, gWindow, protocols, kept);
+        XFree(protocols);
+    }
+
+    const Window focus = currentFocus();
+    gFocusBefore = (focus == None || focus == PointerRoot || isOurs(focus)) ? None : focus;
+
+    // A user time of 0: the window is not to be focused when it is mapped.
+    const long zero = 0;
+    XChangeProperty(gDisplay, gWindow, XInternAtom(gDisplay, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&zero), 1);
+    // The requests go out before the library's own (same connection), so
+    // the window manager knows all this when SDL2's activation arrives.
+    XFlush(gDisplay);
+}
+
+void returnFocus(int ms) {
+    if (!hasDesktop() || gFocusBefore == None) return;
+    XSync(gDisplay, False);
+    if (!waitFor([] { return currentFocus() != gFocusBefore; }, ms)) return;
+    // The window may be gone or unmapped meanwhile: that error is ignored.
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    XSetInputFocus(gDisplay, gFocusBefore, RevertToPointerRoot, CurrentTime);
+    XSync(gDisplay, False);
+    XSetErrorHandler(previous);
+}
+
 void askForAttention() {
     if (!hasDesktop()) return;
-    // Mapping a minimised window asks the window manager to show it again
-    // (ICCCM); a raise request puts it above the others.
-    if (wmState() == IconicState) XMapWindow(gDisplay, gWindow);
+    if (wmState() == IconicState) {
+        XWindowAttributes attrs;
+        const bool mapped = XGetWindowAttributes(gDisplay, gWindow, &attrs) && attrs.map_state != IsUnmapped;
+        // Mapping a minimised window asks the window manager to show it
+        // again (ICCCM).
+        XMapWindow(gDisplay, gWindow);
+        // A window manager that took over from another may keep a
+        // minimised window mapped inside its hidden frame; the map request
+        // then never reaches it. Asked the EWMH way, some show it again
+        // when _NET_WM_STATE_HIDDEN is taken away, others at a change to
+        // NormalState, the rest only on activation (which cannot give the
+        // focus to a window that refuses it).
+        if (mapped) {
+            tellWindowManager("_NET_WM_STATE", 0 /* remove */,
+                              static_cast<long>(XInternAtom(gDisplay, "_NET_WM_STATE_HIDDEN", False)), 0, 1);
+            tellWindowManager("WM_CHANGE_STATE", NormalState);
+            XFlush(gDisplay);
+            if (!waitFor([] { return wmState() != IconicState; }, 200))
+                tellWindowManager("_NET_ACTIVE_WINDOW", 1, 0 /* CurrentTime */);
+        }
+    }
+    // Puts it above the others: a raise request, which some window managers
+    // refuse from a client, and where supported a restack request on the
+    // window's behalf (source indication 2, as a pager sends it), which
+    // raises it and nothing else.
     XRaiseWindow(gDisplay, gWindow);
+    if (managerSupports("_NET_RESTACK_WINDOW")) tellWindowManager("_NET_RESTACK_WINDOW", 2, None, Above);
 
     // The urgency hint, keeping the hints the library set.
     XWMHints* hints = XGetWMHints(gDisplay, gWindow);
@@ -176,22 +345,14 @@ void askForAttention() {
     XSetWMHints(gDisplay, gWindow, h);
     if (hints) XFree(hints);
 
-    // The EWMH request: add _NET_WM_STATE_DEMANDS_ATTENTION, sent to the
-    // window's root on behalf of an application (source indication 1).
-    XWindowAttributes attrs;
-    const Window root =
-        XGetWindowAttributes(gDisplay, gWindow, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = gWindow;
-    ev.xclient.message_type = XInternAtom(gDisplay, "_NET_WM_STATE", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
-    ev.xclient.data.l[1] = static_cast<long>(XInternAtom(gDisplay, "_NET_WM_STATE_DEMANDS_ATTENTION", False));
-    ev.xclient.data.l[2] = 0;
-    ev.xclient.data.l[3] = 1;
-    XSendEvent(gDisplay, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    // The EWMH request: add _NET_WM_STATE_DEMANDS_ATTENTION, on behalf of
+    // an application (source indication 1).
+    tellWindowManager("_NET_WM_STATE", 1 /* add */,
+                      static_cast<long>(XInternAtom(gDisplay, "_NET_WM_STATE_DEMANDS_ATTENTION", False)), 0,
+                      1);
 
     XBell(gDisplay, 0);
     XFlush(gDisplay);
+
+    returnFocus(150);
 }

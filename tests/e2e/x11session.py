@@ -7,7 +7,7 @@ Everything a test needs: an Xvfb of its own (on a free display found with
 set, its window found on the server, the caption and the process's exit
 watched with time stamps, the window's pixels read back through xwd, clicks
 through xdotool, and a close request sent as the WM_DELETE_WINDOW client
-message (as a window manager sends it; a test may also run openbox, see
+message (as a window manager sends it; a test may also run a window manager, see
 WindowManager).
 
 Every wall-clock limit a test passes to the harness is in seconds of a plain
@@ -29,7 +29,7 @@ from xharness.slowdown import SLOWDOWN, scaled  # noqa: E402,F401
 from xharness.testrun import (  # noqa: E402,F401
     CONFIG, SKIP_EXIT_CODE, loads_classic_sdl, main, program_path)
 from xharness.watcher import Watcher  # noqa: E402,F401
-from xharness.wm import WindowManager  # noqa: E402,F401
+from xharness.wm import WINDOW_MANAGERS, WindowManager, installed as wm_installed  # noqa: E402,F401
 from xharness.xlib import (  # noqa: E402,F401
     CLIENT_MESSAGE, IS_VIEWABLE, XClientMessageEvent, XConnection, XErrorEvent, XEvent,
     XWindowAttributes)

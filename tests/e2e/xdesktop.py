@@ -22,6 +22,7 @@ INPUT_HINT, ICON_PIXMAP_HINT, ICON_MASK_HINT, URGENCY_HINT = 1, 4, 32, 256
 US_POSITION, P_POSITION = 1, 4
 # WM_STATE
 ICONIC_STATE = 3
+SUBSTRUCTURE_REDIRECT_MASK = 1 << 20
 
 
 class Desktop(XConnection):
@@ -147,6 +148,20 @@ class Desktop(XConnection):
             if f is None:
                 return False
         return False
+
+    def activate(self, window):
+        """Asks the window manager to activate the window, as a pager or a
+        task bar does when the user picks it (_NET_ACTIVE_WINDOW, source 2)."""
+        ev = XEvent()
+        ev.xclient.type = CLIENT_MESSAGE
+        ev.xclient.window = window
+        ev.xclient.message_type = self.atom("_NET_ACTIVE_WINDOW")
+        ev.xclient.format = 32
+        ev.xclient.l[0] = 2
+        ev.xclient.l[1] = 0  # CurrentTime
+        _x11.XSendEvent(self.d, self.root, 0, SUBSTRUCTURE_REDIRECT_MASK | SUBSTRUCTURE_NOTIFY_MASK,
+                        ctypes.byref(ev))
+        _x11.XSync(self.d, 0)
 
     def cover(self, width, height, name="cover"):
         """Maps a plain top-level window of this size (a window manager

@@ -7,10 +7,12 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "icon.h"
 #include "view.h"
@@ -98,6 +100,67 @@ bool managerSupports(const char* name) {
     }
     if (data) XFree(data);
     return found;
+}
+
+// The managed windows, bottom to top (the root's _NET_CLIENT_LIST_STACKING).
+std::vector<Window> stackingOrder() {
+    XWindowAttributes attrs;
+    const Window root =
+        XGetWindowAttributes(gDisplay, gWindow, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Window> order;
+    if (XGetWindowProperty(gDisplay, root, XInternAtom(gDisplay, "_NET_CLIENT_LIST_STACKING", False), 0, 4096,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const long* windows = reinterpret_cast<long*>(data);
+        for (unsigned long i = 0; i < count; ++i) order.push_back(static_cast<Window>(windows[i]));
+    }
+    if (data) XFree(data);
+    return order;
+}
+
+// The topmost managed window other than ours, or None.
+Window topmostOtherClient() {
+    const std::vector<Window> order = stackingOrder();
+    for (auto w = order.rbegin(); w != order.rend(); ++w)
+        if (*w != gWindow) return *w;
+    return None;
+}
+
+// The child of the root that holds `w` (its frame under a window
+// manager), or None.
+Window frameOf(Window w) {
+    for (int depth = 0; w != None && depth < 8; ++depth) {
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(gDisplay, w, &root, &parent, &children, &count)) return None;
+        if (children) XFree(children);
+        if (parent == root) return w;
+        w = parent;
+    }
+    return None;
+}
+
+// True when our window's frame is stacked above the frame of `other` (the
+// server's own order: not every window manager keeps its stacking list up
+// to date).
+bool stackedAbove(Window other) {
+    const Window ours = frameOf(gWindow), theirs = frameOf(other);
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (ours == None || theirs == None ||
+        !XQueryTree(gDisplay, DefaultRootWindow(gDisplay), &root, &parent, &children, &count))
+        return false;
+    int ourIndex = -1, theirIndex = -1;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (children[i] == ours) ourIndex = static_cast<int>(i);
+        if (children[i] == theirs) theirIndex = static_cast<int>(i);
+    }
+    if (children) XFree(children);
+    return ourIndex > theirIndex && theirIndex >= 0;
 }
 
 // The window that had the keyboard focus before the alarm, when it was
@@ -335,7 +398,13 @@ void askForAttention() {
     // window's behalf (source indication 2, as a pager sends it), which
     // raises it and nothing else.
     XRaiseWindow(gDisplay, gWindow);
+    const Window top = topmostOtherClient();
     if (managerSupports("_NET_RESTACK_WINDOW")) tellWindowManager("_NET_RESTACK_WINDOW", 2, None, Above);
+    // Others (fluxbox) raise a window only when they activate it, which
+    // cannot give it the focus now; should one move the focus all the
+    // same, returnFocus() below hands it back.
+    if (top != None && !waitFor([top] { return stackedAbove(top); }, 100))
+        tellWindowManager("_NET_ACTIVE_WINDOW", 1, 0 /* CurrentTime */);
 
     // The urgency hint, keeping the hints the library set.
     XWMHints* hints = XGetWMHints(gDisplay, gWindow);

@@ -49,7 +49,8 @@ class Session:
         on its command line (for example a tool that runs it as another
         user). window_manager: True runs openbox on the server before the
         program starts, a name from wm.WINDOW_MANAGERS that one. executable:
-        the program's file, when not the one the test's command line names. screen_size: the X server's screen."""
+        the program's file, when not the one the test's command line names.
+        screen_size: the X server's screen."""
         self.program = program
         self.executable = executable or program_path(program)
         self.command_prefix = list(command_prefix)

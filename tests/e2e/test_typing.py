@@ -1,0 +1,254 @@
+"""The alarm takes no keys from the user, under one window manager: while
+the user types into another window (one key every 0.2 s, from three seconds
+before the alarm to a second before the end), every key reaches that
+window, with the timer's window minimised, covered by the window typed into,
+or in plain view beside it. The alarm still shows the window again, above
+the others and all red, with the urgency hint set.
+
+The "restart" case minimises the window and then replaces the window manager
+by a new one (as after a change of its settings): a minimised window is then
+kept mapped inside an unmapped frame, and the alarm must still bring it back.
+
+Usage: test_typing.py --kessolo EXE --plain EXE --source-dir DIR
+                      --wm NAME --case minimised|covered|shown|restart
+"""
+
+import ctypes
+import os
+import select
+import sys
+import threading
+import time
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import x11session as xs  # noqa: E402
+import xdesktop as xd  # noqa: E402
+from xharness import xext  # noqa: E402
+from xharness.xlib import KEY_PRESS, KEY_PRESS_MASK, XConnection, XEvent  # noqa: E402
+from xharness.xlib import libx11 as _x11  # noqa: E402
+
+PROGRAM = "plain"
+RED = (250, 0, 0)
+ALARM = "Tee fertig"
+KEY_INTERVAL = 0.2
+XK_A = 0x61
+SCREEN = (1000, 600)
+
+
+class Typist(threading.Thread):
+    """A top-level window of its own that counts the key presses it gets,
+    as a terminal the user types into would take them."""
+
+    def __init__(self, display, width, height):
+        super().__init__(daemon=True)
+        self._connection = XConnection(display)
+        d = self._connection.d
+        self.window = _x11.XCreateSimpleWindow(d, self._connection.root, 0, 0, width, height,
+                                               0, 0, 0x208040)
+        _x11.XStoreName(d, self.window, b"typist")
+        _x11.XSelectInput(d, self.window, KEY_PRESS_MASK)
+        _x11.XMapWindow(d, self.window)
+        _x11.XSync(d, 0)
+        self._lock = threading.Lock()
+        self._stopping = False
+        self.keys = 0
+
+    def run(self):
+        d = self._connection.d
+        fd = _x11.XConnectionNumber(d)
+        event = XEvent()
+        while True:
+            with self._lock:
+                if self._stopping:
+                    return
+            while _x11.XPending(d):
+                _x11.XNextEvent(d, ctypes.byref(event))
+                if event.type == KEY_PRESS and event.xany.window == self.window:
+                    with self._lock:
+                        self.keys += 1
+            select.select([fd], [], [], 0.02)
+
+    def count(self):
+        with self._lock:
+            return self.keys
+
+    def stop(self):
+        with self._lock:
+            self._stopping = True
+        self.join(5)
+        self._connection.close()
+
+
+def overlap(a, b):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
+class TypingTest(unittest.TestCase):
+    def setUp(self):
+        self.wm = xs.CONFIG.wm
+        if not xs.wm_installed(self.wm):
+            self.skipTest("%s is not installed" % self.wm)
+        if not xext.xtst:
+            self.skipTest("libXtst is not installed")
+
+    def test_keys_reach_the_window_typed_into(self):
+        with xs.Session(PROGRAM, window_manager=self.wm, screen_size=SCREEN) as s, \
+                xd.Desktop(s.xvfb.display) as desk:
+            if not xext.has_xtest(desk.d):
+                self.skipTest("the X server has no XTEST")
+            self.typist = None
+            try:
+                self.run_trial(s, desk)
+            finally:
+                # before the server goes away: Xlib ends the process when a
+                # connection it reads from breaks
+                if self.typist:
+                    self.typist.stop()
+
+    def run_trial(self, s, desk):
+        case = xs.CONFIG.case
+        window = s.window()
+        s.watcher.wait_caption("0/180", 5)
+        self.assertTrue(xd.wait_settled(desk, window, 5 * xs.SLOWDOWN), "the window keeps moving")
+        s.choose("0.5", 30, timeout=3)
+
+        if case in ("minimised", "restart"):
+            s.xdotool("windowminimize", window)
+            self.assertTrue(xd.wait_for(lambda: desk.wm_state(window) == xd.ICONIC_STATE
+                                        and not self.viewable(s, window), 3 * xs.SLOWDOWN),
+                            "the window did not become minimised")
+        if case == "restart":
+            s.wm.restart()
+            time.sleep(0.5)
+            self.assertEqual(desk.wm_state(window), xd.ICONIC_STATE,
+                             "the new %s did not keep the window minimised" % self.wm)
+            self.assertFalse(self.viewable(s, window), "the window is shown after the restart")
+
+        size = SCREEN if case == "covered" else (300, 200)
+        typist = self.typist = Typist(s.xvfb.display, *size)
+        typist.start()
+        self.assertTrue(xd.wait_settled(desk, typist.window, 5 * xs.SLOWDOWN),
+                        "the window typed into keeps moving")
+        if case == "shown":
+            self.put_beside(desk, window, typist.window)
+        self.give_focus(desk, typist.window)
+        tx, ty, tw, th = desk.geometry(typist.window)
+        # The pointer rests on the window typed into, away from the timer's.
+        corner = (tx + tw - 5, ty + th - 5)
+        xext.move_pointer(desk.d, *corner)
+        _x11.XSync(desk.d, 0)
+        if case == "covered":
+            self.assertTrue(self.above(desk, typist.window, window), "the timer is not covered")
+            self.assertFalse(overlap(desk.geometry(desk.frame(window)), (*corner, 1, 1)))
+
+        # Typing from three seconds before the alarm to a second before the
+        # end.
+        s.watcher.wait_caption("27/30", 35)
+        keycode = _x11.XKeysymToKeycode(desk.d, XK_A)
+        front = typist.window if case == "covered" else None
+        sent, t_alarm, t_shown, next_key = 0, None, None, time.monotonic()
+        while t_alarm is None or time.monotonic() < t_alarm + 2.0:
+            xext.key(desk.d, keycode, True)
+            xext.key(desk.d, keycode, False)
+            _x11.XSync(desk.d, 0)
+            sent += 1
+            next_key += KEY_INTERVAL
+            if t_alarm is None:
+                t_alarm = s.watcher.caption_time(ALARM)
+            elif t_shown is None and self.shown(s, desk, window, front):
+                t_shown = time.monotonic()
+            time.sleep(max(0.0, next_key - time.monotonic()))
+            self.assertLess(sent, 60, "no alarm after %d keys: %s"
+                            % (sent, s.watcher.caption_list()[-3:]))
+        if t_shown is None:
+            self.fail("after the alarm the timer's window is %s (WM_STATE %s)"
+                      % (self.describe(s, desk, window, front), desk.wm_state(window)))
+        flags = desk.wm_hints_flags(window)
+        xd.wait_for(lambda: typist.count() >= sent, 0.5)
+        got = typist.count()
+        sys.stderr.write("typing trial, %s, %s SDL, %s: %d keys sent, %d reached the window "
+                         "typed into; shown again %.2f s after the alarm caption\n"
+                         % (self.wm, "classic" if xs.loads_classic_sdl(PROGRAM) else "sdl12-compat",
+                            case, sent, got, t_shown - t_alarm))
+
+        self.assertEqual(got, sent, "%d of %d keys went elsewhere; the focus is on 0x%x "
+                         "(the timer's window is 0x%x)" % (sent - got, sent, desk.focus(), window))
+        self.assertTrue(desk.holds_focus(typist.window), "the focus left the window typed into")
+        self.assertTrue(flags & xd.URGENCY_HINT, "WM_HINTS flags 0x%x" % flags)
+        t_exit, rc = s.watcher.wait_exit(5)
+        self.assertEqual(rc, 0, s.output_summary())
+        self.assertEqual(xs.own_stderr_lines(s.stderr()), [])
+
+    # -- the window typed into ---------------------------------------------------
+
+    def put_beside(self, desk, window, typist):
+        """Moves the window typed into to the side of the screen with more
+        room, so that both are in plain view."""
+        x, y, w, h = desk.geometry(desk.frame(window))
+        target = (SCREEN[0] - 320, 20) if x + w / 2 < SCREEN[0] / 2 else (10, 20)
+        _x11.XMoveWindow(desk.d, typist, *target)
+        _x11.XSync(desk.d, 0)
+        self.assertTrue(xd.wait_for(lambda: not overlap(desk.geometry(desk.frame(window)),
+                                                        desk.geometry(desk.frame(typist))),
+                                    3 * xs.SLOWDOWN),
+                        "the two windows overlap: %s and %s" % (
+                            desk.geometry(desk.frame(window)), desk.geometry(desk.frame(typist))))
+
+    def give_focus(self, desk, typist):
+        """Window managers focus a new window; where one did not, the test
+        asks for it as a pager would (_NET_ACTIVE_WINDOW, source 2)."""
+        if xd.wait_for(lambda: desk.holds_focus(typist), 2 * xs.SLOWDOWN):
+            return
+        desk.activate(typist)
+        self.assertTrue(xd.wait_for(lambda: desk.holds_focus(typist), 3 * xs.SLOWDOWN),
+                        "the window typed into did not get the focus (it is on 0x%x)"
+                        % desk.focus())
+
+    # -- checks ------------------------------------------------------------------
+
+    @staticmethod
+    def viewable(s, window):
+        return any(w == window for w, _, _ in s.conn.toplevel_windows())
+
+    @staticmethod
+    def above(desk, upper, lower):
+        order = desk.root_children()
+        a, b = desk.frame(upper), desk.frame(lower)
+        return a in order and b in order and order.index(a) > order.index(b)
+
+    def shown(self, s, desk, window, front):
+        """True when the window is viewable, above `front` (if any) and all red."""
+        if not self.viewable(s, window) or (front and not self.above(desk, window, front)):
+            return False
+        try:
+            picture = s.capture()
+        except AssertionError:  # gone between the look and the capture
+            return False
+        return picture.colours() == {bytes(RED)}
+
+    def describe(self, s, desk, window, front):
+        if not self.viewable(s, window):
+            return "not viewable"
+        try:
+            colours = s.capture().colours()
+        except AssertionError:
+            colours = set()
+        return "viewable, %s%s" % (
+            "all red" if colours == {bytes(RED)} else "%d colours" % len(colours),
+            "" if front is None else (", above the window typed into"
+                                      if self.above(desk, window, front) else ", below it"))
+
+
+def add_arguments(parser):
+    parser.add_argument("--wm", choices=sorted(xs.WINDOW_MANAGERS), required=True)
+    parser.add_argument("--case", choices=["minimised", "covered", "shown", "restart"],
+                        required=True)
+
+
+if __name__ == "__main__":
+    xs.main(add_arguments)

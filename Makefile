@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Set-up, build and test entry points over CMake. The README documents two
 # of them: `make run` builds and starts kessolo, `make test` builds and runs
 # every test. Both install the Debian packages they need first: `make run`,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts where, in the usual layout of a Linux desktop
 # program: the two programs, their manual pages, a desktop entry with its
 # icon in the hicolor theme, the AppStream metainfo that software centres

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A Debian package of what `cmake --install` installs, built by CPack's DEB
 # generator: `cpack -G DEB` in a configured build directory (`make deb`
 # does it in build-deb/, a Release build without tests and benchmarks).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop.h"
 
 #include <SDL.h>
@@ -15,16 +16,17 @@
 #include <vector>
 
 #include "icon.h"
-#include "view.h"
+#include "streams.h"
+#include "video.h"
 
 namespace {
 // SDL's own connection and the top-level window the window manager sees;
 // neither is ever closed or destroyed here.
 Display* gDisplay = nullptr;
-Window gWindow = 0;
+Window gTopLevel = 0;
 
 // True when the last attachDesktop() found an X11 display and window.
-bool hasDesktop() { return gDisplay != nullptr && gWindow != 0; }
+bool hasDesktop() { return gDisplay != nullptr && gTopLevel != 0; }
 
 // Xlib calls this when the connection to the display is gone (the server
 // ended, the network went down). Returning would make Xlib call exit(), and
@@ -50,7 +52,7 @@ long wmState() {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     long state = WithdrawnState;
-    if (XGetWindowProperty(gDisplay, gWindow, wmStateAtom, 0, 2, False, wmStateAtom, &type, &format, &count,
+    if (XGetWindowProperty(gDisplay, gTopLevel, wmStateAtom, 0, 2, False, wmStateAtom, &type, &format, &count,
                            &after, &data) == Success &&
         data && format == 32 && count >= 1)
         state = reinterpret_cast<long*>(data)[0];
@@ -60,7 +62,7 @@ long wmState() {
 
 bool isViewable() {
     XWindowAttributes attrs;
-    return XGetWindowAttributes(gDisplay, gWindow, &attrs) && attrs.map_state == IsViewable;
+    return XGetWindowAttributes(gDisplay, gTopLevel, &attrs) && attrs.map_state == IsViewable;
 }
 
 // A client message about our window to the window manager, sent to the
@@ -68,10 +70,10 @@ bool isViewable() {
 void tellWindowManager(const char* type, long l0, long l1 = 0, long l2 = 0, long l3 = 0) {
     XWindowAttributes attrs;
     const Window root =
-        XGetWindowAttributes(gDisplay, gWindow, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
+        XGetWindowAttributes(gDisplay, gTopLevel, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
     XEvent ev{};
     ev.xclient.type = ClientMessage;
-    ev.xclient.window = gWindow;
+    ev.xclient.window = gTopLevel;
     ev.xclient.message_type = XInternAtom(gDisplay, type, False);
     ev.xclient.format = 32;
     ev.xclient.data.l[0] = l0;
@@ -85,7 +87,7 @@ void tellWindowManager(const char* type, long l0, long l1 = 0, long l2 = 0, long
 bool managerSupports(const char* name) {
     XWindowAttributes attrs;
     const Window root =
-        XGetWindowAttributes(gDisplay, gWindow, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
+        XGetWindowAttributes(gDisplay, gTopLevel, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
     const Atom wanted = XInternAtom(gDisplay, name, False);
     Atom type = None;
     int format = 0;
@@ -106,7 +108,7 @@ bool managerSupports(const char* name) {
 std::vector<Window> stackingOrder() {
     XWindowAttributes attrs;
     const Window root =
-        XGetWindowAttributes(gDisplay, gWindow, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
+        XGetWindowAttributes(gDisplay, gTopLevel, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -126,7 +128,7 @@ std::vector<Window> stackingOrder() {
 Window topmostOtherClient() {
     const std::vector<Window> order = stackingOrder();
     for (auto w = order.rbegin(); w != order.rend(); ++w)
-        if (*w != gWindow) return *w;
+        if (*w != gTopLevel) return *w;
     return None;
 }
 
@@ -148,7 +150,7 @@ Window frameOf(Window w) {
 // server's own order: not every window manager keeps its stacking list up
 // to date).
 bool stackedAbove(Window other) {
-    const Window ours = frameOf(gWindow), theirs = frameOf(other);
+    const Window ours = frameOf(gTopLevel), theirs = frameOf(other);
     Window root = None, parent = None, *children = nullptr;
     unsigned int count = 0;
     if (ours == None || theirs == None ||
@@ -177,7 +179,7 @@ Window currentFocus() {
 // True when `w` is our window or inside it.
 bool isOurs(Window w) {
     for (int depth = 0; w != None && depth < 8; ++depth) {
-        if (w == gWindow) return true;
+        if (w == gTopLevel) return true;
         Window root = None, parent = None, *children = nullptr;
         unsigned int count = 0;
         if (!XQueryTree(gDisplay, w, &root, &parent, &children, &count)) return false;
@@ -238,7 +240,7 @@ bool waitFor(Condition done, int ms) {
 
 void attachDesktop() {
     gDisplay = nullptr;
-    gWindow = 0;
+    gTopLevel = 0;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11) return;
@@ -246,7 +248,7 @@ void attachDesktop() {
     endOnLostDisplay();
     // Classic SDL draws into a child of the managed window; sdl12-compat
     // hands the same window for both.
-    gWindow = info.info.x11.wmwindow ? info.info.x11.wmwindow : info.info.x11.window;
+    gTopLevel = info.info.x11.wmwindow ? info.info.x11.wmwindow : info.info.x11.window;
 }
 
 int desktopConnectionFd() { return gDisplay ? ConnectionNumber(gDisplay) : -1; }
@@ -275,13 +277,12 @@ void setWindowIcon() {
                 if (kIconRGBA[(y * kIconSize + x) * 4 + 3] >= 128)
                     mask[y * rowBytes + x / 8] |= static_cast<Uint8>(0x80 >> (x % 8));
     }
-    // sdl12-compat (which reports itself as 1.2.50 or later) hands the
+    // sdl12-compat hands the
     // pixels with their alpha to SDL2, which writes them to _NET_WM_ICON;
     // a mask would replace that alpha by all or nothing. Classic SDL makes
     // an X11 icon pixmap, which has no alpha: it takes the mask, and the
     // colours are copied rather than blended over black.
-    const SDL_version* v = SDL_Linked_Version();
-    if (v->major == 1 && v->minor == 2 && v->patch >= 50) {
+    if (!isClassicSdl()) {
         SDL_WM_SetIcon(icon, nullptr);
     } else {
         SDL_SetAlpha(icon, 0, SDL_ALPHA_OPAQUE);
@@ -293,7 +294,7 @@ void letWindowManagerPlace() {
     if (!hasDesktop()) return;
     if (std::getenv("SDL_VIDEO_WINDOW_POS") || std::getenv("SDL_VIDEO_CENTERED")) return;
     XWindowAttributes attrs;
-    if (!XGetWindowAttributes(gDisplay, gWindow, &attrs)) return;
+    if (!XGetWindowAttributes(gDisplay, gTopLevel, &attrs)) return;
     const int screen = XScreenNumberOfScreen(attrs.screen);
     // Without a window manager there is nobody to place the window, and
     // mapping it again would only take away the keyboard focus SDL2 gives
@@ -303,7 +304,7 @@ void letWindowManagerPlace() {
     if (!hints) return;
     long supplied = 0;
     // Classic SDL leaves the position to the window manager already.
-    if (!XGetWMNormalHints(gDisplay, gWindow, hints, &supplied) ||
+    if (!XGetWMNormalHints(gDisplay, gTopLevel, hints, &supplied) ||
         !(hints->flags & (USPosition | PPosition))) {
         XFree(hints);
         return;
@@ -311,12 +312,12 @@ void letWindowManagerPlace() {
     // A window manager places a window when it is mapped from the withdrawn
     // state. The window is still empty (nothing is drawn before this call),
     // so the user sees at most a blank frame for a moment.
-    XWithdrawWindow(gDisplay, gWindow, screen);
+    XWithdrawWindow(gDisplay, gTopLevel, screen);
     waitFor([] { return wmState() == WithdrawnState; }, 1000);
     hints->flags &= ~(USPosition | PPosition);
-    XSetWMNormalHints(gDisplay, gWindow, hints);
+    XSetWMNormalHints(gDisplay, gTopLevel, hints);
     XFree(hints);
-    XMapWindow(gDisplay, gWindow);
+    XMapWindow(gDisplay, gTopLevel);
     // The first picture is drawn right after this; drawn into a window not
     // yet shown again, it would be lost.
     waitFor(isViewable, 1000);
@@ -328,22 +329,22 @@ void refuseFocus() {
     // manager then never gives the window the keyboard focus, neither for
     // the activation SDL2 asks for inside SDL_SetVideoMode nor when it
     // shows the window again or raises it.
-    XWMHints* hints = XGetWMHints(gDisplay, gWindow);
+    XWMHints* hints = XGetWMHints(gDisplay, gTopLevel);
     XWMHints none{};
     XWMHints* h = hints ? hints : &none;
     h->flags |= InputHint;
     h->input = False;
-    XSetWMHints(gDisplay, gWindow, h);
+    XSetWMHints(gDisplay, gTopLevel, h);
     if (hints) XFree(hints);
 
     Atom* protocols = nullptr;
     int count = 0;
-    if (XGetWMProtocols(gDisplay, gWindow, &protocols, &count)) {
+    if (XGetWMProtocols(gDisplay, gTopLevel, &protocols, &count)) {
         const Atom takeFocus = XInternAtom(gDisplay, "WM_TAKE_FOCUS", False);
         int kept = 0;
         for (int i = 0; i < count; ++i)
             if (protocols[i] != takeFocus) protocols[kept++] = protocols[i];
-        if (kept != count) XSetWMProtocols(gDisplay, gWindow, protocols, kept);
+        if (kept != count) XSetWMProtocols(gDisplay, gTopLevel, protocols, kept);
         XFree(protocols);
     }
 
@@ -352,7 +353,7 @@ void refuseFocus() {
 
     // A user time of 0: the window is not to be focused when it is mapped.
     const long zero = 0;
-    XChangeProperty(gDisplay, gWindow, XInternAtom(gDisplay, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+    XChangeProperty(gDisplay, gTopLevel, XInternAtom(gDisplay, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&zero), 1);
     // The requests go out before the library's own (same connection), so
     // the window manager knows all this when SDL2's activation arrives.
@@ -374,10 +375,11 @@ void askForAttention() {
     if (!hasDesktop()) return;
     if (wmState() == IconicState) {
         XWindowAttributes attrs;
-        const bool mapped = XGetWindowAttributes(gDisplay, gWindow, &attrs) && attrs.map_state != IsUnmapped;
+        const bool mapped =
+            XGetWindowAttributes(gDisplay, gTopLevel, &attrs) && attrs.map_state != IsUnmapped;
         // Mapping a minimised window asks the window manager to show it
         // again (ICCCM).
-        XMapWindow(gDisplay, gWindow);
+        XMapWindow(gDisplay, gTopLevel);
         // A window manager that took over from another may keep a
         // minimised window mapped inside its hidden frame; the map request
         // then never reaches it. Asked the EWMH way, some show it again
@@ -397,7 +399,7 @@ void askForAttention() {
     // refuse from a client, and where supported a restack request on the
     // window's behalf (source indication 2, as a pager sends it), which
     // raises it and nothing else.
-    XRaiseWindow(gDisplay, gWindow);
+    XRaiseWindow(gDisplay, gTopLevel);
     const Window top = topmostOtherClient();
     if (managerSupports("_NET_RESTACK_WINDOW")) tellWindowManager("_NET_RESTACK_WINDOW", 2, None, Above);
     // Others (fluxbox) raise a window only when they activate it, which
@@ -407,11 +409,11 @@ void askForAttention() {
         tellWindowManager("_NET_ACTIVE_WINDOW", 1, 0 /* CurrentTime */);
 
     // The urgency hint, keeping the hints the library set.
-    XWMHints* hints = XGetWMHints(gDisplay, gWindow);
+    XWMHints* hints = XGetWMHints(gDisplay, gTopLevel);
     XWMHints none{};
     XWMHints* h = hints ? hints : &none;
     h->flags |= XUrgencyHint;
-    XSetWMHints(gDisplay, gWindow, h);
+    XSetWMHints(gDisplay, gTopLevel, h);
     if (hints) XFree(hints);
 
     // The EWMH request: add _NET_WM_STATE_DEMANDS_ATTENTION, on behalf of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The alarm takes no keys from the user, under one window manager: while
 the user types into another window (one key every 0.2 s, from three seconds
 before the alarm to a second before the end), every key reaches that

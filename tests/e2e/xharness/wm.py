@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A window manager on a display, as a user's desktop has one: openbox by
 default, or any other of WINDOW_MANAGERS."""
 

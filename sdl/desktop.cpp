@@ -236,6 +236,29 @@ bool waitFor(Condition done, int ms) {
     }
     return true;
 }
+// The X server's present time (CurrentTime, 0, when it cannot be had in
+// 50 ms): the time stamp of the PropertyNotify that an empty append to a
+// property of our window causes. Both libraries select property changes
+// on the window; only that one event is taken out of the queue.
+Time serverTime() {
+    static Atom marker = XInternAtom(gDisplay, "_NET_WM_USER_TIME", False);
+    XChangeProperty(gDisplay, gTopLevel, marker, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
+    XSync(gDisplay, False);
+    const auto isMarker = [](Display*, XEvent* ev, XPointer) -> Bool {
+        return ev->type == PropertyNotify && ev->xproperty.window == gTopLevel &&
+               ev->xproperty.atom == marker;
+    };
+    XEvent ev;
+    Time found = CurrentTime;
+    waitFor(
+        [&] {
+            if (XCheckIfEvent(gDisplay, &ev, isMarker, nullptr)) found = ev.xproperty.time;
+            return found != CurrentTime;
+        },
+        50);
+    return found;
+}
+
 }  // namespace
 
 void attachDesktop() {
@@ -351,10 +374,17 @@ void refuseFocus() {
     const Window focus = currentFocus();
     gFocusBefore = (focus == None || focus == PointerRoot || isOurs(focus)) ? None : focus;
 
-    // A user time of 0: the window is not to be focused when it is mapped.
-    const long zero = 0;
+    // The user time: 0 while the window is minimised, so that it is not
+    // focused when it is shown again. Shown, it is in the way of SDL2's
+    // activation instead, which carries the time of the last click into our
+    // window: window managers with focus-stealing prevention (metacity)
+    // refuse an activation older than the latest user time they have seen,
+    // so the window's user time becomes the present server time. (Setting
+    // both one after the other would not do: a window manager reads the
+    // property when it gets to the change, by then the second value.)
+    const long userTime = wmState() == IconicState ? 0 : static_cast<long>(serverTime());
     XChangeProperty(gDisplay, gTopLevel, XInternAtom(gDisplay, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&zero), 1);
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&userTime), 1);
     // The requests go out before the library's own (same connection), so
     // the window manager knows all this when SDL2's activation arrives.
     XFlush(gDisplay);

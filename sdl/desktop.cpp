@@ -43,6 +43,25 @@ int onDisplayLost(Display*) {
 // SDL's own (classic SDL sets one when it opens the display) puts it last.
 void endOnLostDisplay() { XSetIOErrorHandler(onDisplayLost); }
 
+// The error handler that was in place before ours (Xlib's own, which
+// prints the error and ends the process, or the library's).
+XErrorHandler gEarlierErrorHandler = nullptr;
+
+// A request about a window that no longer exists fails with BadWindow. That
+// is no fault of the program's: when a window manager ends or another takes
+// over, its frames go away, and SDL2 may still ask where our window lies in
+// the frame it has just been taken out of. Such an error is let pass; every
+// other one goes to the handler that was there before.
+int onXError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow) return 0;
+    return gEarlierErrorHandler ? gEarlierErrorHandler(display, error) : 0;
+}
+
+void passGoneWindows() {
+    const XErrorHandler earlier = XSetErrorHandler(onXError);
+    if (earlier != onXError) gEarlierErrorHandler = earlier;
+}
+
 // The ICCCM state the window manager keeps in WM_STATE: WithdrawnState (0)
 // when there is none, NormalState (1) or IconicState (3).
 long wmState() {
@@ -269,6 +288,7 @@ void attachDesktop() {
     if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11) return;
     gDisplay = info.info.x11.display;
     endOnLostDisplay();
+    passGoneWindows();
     // Classic SDL draws into a child of the managed window; sdl12-compat
     // hands the same window for both.
     gTopLevel = info.info.x11.wmwindow ? info.info.x11.wmwindow : info.info.x11.window;

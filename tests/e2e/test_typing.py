@@ -126,6 +126,8 @@ class TypingTest(unittest.TestCase):
         if case == "restart":
             s.wm.restart()
             time.sleep(0.5)
+            self.assertIsNone(s.proc.poll(), "the program ended when the window manager was "
+                              "replaced\n%s" % s.output_summary())
             self.assertEqual(desk.wm_state(window), xd.ICONIC_STATE,
                              "the new %s did not keep the window minimised" % self.wm)
             self.assertFalse(self.viewable(s, window), "the window is shown after the restart")

@@ -1,10 +1,14 @@
 #include "countdown.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 
+#include "alarm.h"
 #include "desktop.h"
 #include "timer.h"
 #include "view.h"
@@ -42,8 +46,22 @@ void showAlarm() {
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 250, 0, 0));
         SDL_Flip(screen);
     }
+    const std::string alarmText = gWindow.alarmText ? *gWindow.alarmText : kAlarmText;
+    const std::string readyText = gWindow.readyText ? *gWindow.readyText : kReadyText;
+    startAlarmExtras({alarmText, fillReadyText(readyText, clockText(std::time(nullptr)), minutesText(Zges))});
     askForAttention();
-    SDL_WM_SetCaption(gWindow.alarmText ? gWindow.alarmText->c_str() : kAlarmText, "");
+    SDL_WM_SetCaption(alarmText.c_str(), "");
+}
+
+// The end, three seconds after the red. While a helper of the alarm is still
+// inside the audio library or libdbus (a server that hangs), SDL_Quit at
+// exit could meet it there: the process then ends without exit's handlers.
+[[noreturn]] void endProcess() {
+    if (!alarmExtrasIdle()) {
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    std::exit(0);
 }
 }  // namespace
 
@@ -71,7 +89,7 @@ Uint32 Uhrtick(Uint32) {
         // by every whole second that has passed, not by one.
         seconds += late / 1000;
     }
-    if (schuess) std::exit(0);
+    if (schuess) endProcess();
     if (!gScheduled) {
         gScheduled = true;
         gDue = gClock();

@@ -18,7 +18,7 @@ Start::Start(const int, const char**) {
     for (const char* label : kSteepingLabels) rb1.add(label);
     paintall();
     setZges(rb1.GetChoicedText());
-    setCountdownWindow({220, 110, nullptr});
+    setCountdownWindow({220, 110, nullptr, nullptr});
     armTimer(TimerSlot::Countdown, 1, Uhrtick);
 }
 

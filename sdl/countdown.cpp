@@ -21,8 +21,20 @@ int Zges = 99;
 bool schuess = false;
 
 namespace {
-CountdownWindow gWindow{};
+CountdownWindow gAlarmWindow{};
 CountdownClock gClock = timerClockMs;
+
+// The end, three seconds after the red. While a helper of the alarm is still
+// inside the audio library or libdbus (a server that hangs), SDL_Quit at
+// exit could meet it there: the process then ends without exit's handlers.
+[[noreturn]] void endProcess(int status) {
+    if (!alarmExtrasIdle()) {
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    std::exit(status);
+}
+CountdownEnd gEnd = endProcess;
 
 // The schedule: caption k is due k seconds after caption 0; the end is due
 // three seconds after the alarm was shown.
@@ -39,36 +51,27 @@ void armFor(Uint32 due) {
 void showAlarm() {
     // Setting the mode again may hand back a new surface with undefined
     // pixels, so everything is taken from the surface it returns.
-    if (SDL_Surface* s = SDL_SetVideoMode(gWindow.width, gWindow.height, 0, SDL_HWSURFACE | SDL_HWPALETTE))
+    if (SDL_Surface* s =
+            SDL_SetVideoMode(gAlarmWindow.width, gAlarmWindow.height, 0, SDL_HWSURFACE | SDL_HWPALETTE))
         BasicView::BV_screen = s;
     attachDesktop();
     if (SDL_Surface* screen = BasicView::BV_screen) {
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 250, 0, 0));
         SDL_Flip(screen);
     }
-    const std::string alarmText = gWindow.alarmText ? *gWindow.alarmText : kAlarmText;
-    const std::string readyText = gWindow.readyText ? *gWindow.readyText : kReadyText;
+    const std::string alarmText = gAlarmWindow.alarmText ? *gAlarmWindow.alarmText : kAlarmText;
+    const std::string readyText = gAlarmWindow.readyText ? *gAlarmWindow.readyText : kReadyText;
     startAlarmExtras({alarmText, fillReadyText(readyText, clockText(std::time(nullptr)), minutesText(Zges))});
     askForAttention();
     SDL_WM_SetCaption(alarmText.c_str(), "");
 }
-
-// The end, three seconds after the red. While a helper of the alarm is still
-// inside the audio library or libdbus (a server that hangs), SDL_Quit at
-// exit could meet it there: the process then ends without exit's handlers.
-[[noreturn]] void endProcess() {
-    if (!alarmExtrasIdle()) {
-        std::fflush(nullptr);
-        _exit(0);
-    }
-    std::exit(0);
-}
 }  // namespace
 
-void setCountdownWindow(const CountdownWindow& w) { gWindow = w; }
+void setCountdownWindow(const CountdownWindow& w) { gAlarmWindow = w; }
 
-void restartCountdownForTesting(CountdownClock clock) {
+void restartCountdownForTesting(CountdownClock clock, CountdownEnd end) {
     gClock = clock ? clock : timerClockMs;
+    gEnd = end ? end : endProcess;
     ticks = -1;
     Zges = 99;
     schuess = false;
@@ -89,7 +92,10 @@ Uint32 Uhrtick(Uint32) {
         // by every whole second that has passed, not by one.
         seconds += late / 1000;
     }
-    if (schuess) endProcess();
+    if (schuess) {
+        gEnd(0);
+        return 0;  // only a test's end returns; nothing is armed again
+    }
     if (!gScheduled) {
         gScheduled = true;
         gDue = gClock();

@@ -4,6 +4,7 @@
 
 #include "alarm.h"
 #include "countdown.h"
+#include "streams.h"
 #include "timer.h"
 
 const char* const kGroupTitle = "Ziehen in Minuten:";

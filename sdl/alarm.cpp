@@ -119,37 +119,6 @@ void playChime() {
 
 // ---------------------------------------------------------------- the notification
 
-// The session bus, as libdbus itself would find it, but never by
-// autolaunch (which would start a bus of its own for the X display and
-// leave it behind): the address in DBUS_SESSION_BUS_ADDRESS without its
-// autolaunch: entries, else the user's bus socket in XDG_RUNTIME_DIR.
-std::string sessionBusAddress() {
-    std::string usable;
-    if (const char* env = std::getenv("DBUS_SESSION_BUS_ADDRESS"); env && *env) {
-        const std::string all = env;
-        std::size_t from = 0;
-        while (from <= all.size()) {
-            std::size_t to = all.find(';', from);
-            if (to == std::string::npos) to = all.size();
-            const std::string entry = all.substr(from, to - from);
-            if (!entry.empty() && entry.rfind("autolaunch:", 0) != 0)
-                usable += (usable.empty() ? "" : ";") + entry;
-            from = to + 1;
-        }
-        return usable;
-    }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) return {};
-    const std::string path = std::string(runtime) + "/bus";
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != getuid()) return {};
-    char* escaped = dbus_address_escape_value(path.c_str());
-    if (!escaped) return {};
-    usable = std::string("unix:path=") + escaped;
-    dbus_free(escaped);
-    return usable;
-}
-
 // Every step waits at most this long.
 constexpr int kBusStepMs = 1000;
 
@@ -260,6 +229,33 @@ void runAside(Work work) {
 }
 
 }  // namespace
+
+std::string sessionBusAddress() {
+    std::string usable;
+    if (const char* env = std::getenv("DBUS_SESSION_BUS_ADDRESS"); env && *env) {
+        const std::string all = env;
+        std::size_t from = 0;
+        while (from <= all.size()) {
+            std::size_t to = all.find(';', from);
+            if (to == std::string::npos) to = all.size();
+            const std::string entry = all.substr(from, to - from);
+            if (!entry.empty() && entry.rfind("autolaunch:", 0) != 0)
+                usable += (usable.empty() ? "" : ";") + entry;
+            from = to + 1;
+        }
+        return usable;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return {};
+    const std::string path = std::string(runtime) + "/bus";
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != getuid()) return {};
+    char* escaped = dbus_address_escape_value(path.c_str());
+    if (!escaped) return {};
+    usable = std::string("unix:path=") + escaped;
+    dbus_free(escaped);
+    return usable;
+}
 
 std::string fillReadyText(const std::string& pattern, const std::string& clock, const std::string& minutes) {
     std::string out;

@@ -35,6 +35,13 @@ std::string clockText(std::time_t when);
 // "0.5", 180 gives "3.0".
 std::string minutesText(int seconds);
 
+// The session bus, as libdbus itself would find it, but never by
+// autolaunch (which would start a bus of its own for the X display and
+// leave it behind): the address in DBUS_SESSION_BUS_ADDRESS without its
+// autolaunch: entries, else the user's bus socket in XDG_RUNTIME_DIR (a
+// socket of this user's). Empty: no bus.
+std::string sessionBusAddress();
+
 // Starts the chime and sends the notification, on helper threads; returns at
 // once. Once per process: later calls do nothing.
 void startAlarmExtras(const AlarmNotice& notice);

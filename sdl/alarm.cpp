@@ -292,4 +292,12 @@ void startAlarmExtras(const AlarmNotice& notice) {
 
 bool alarmExtrasIdle() { return gBusy.load(std::memory_order_acquire) == 0; }
 
+void endProcessAfterAlarm(int status) {
+    if (!alarmExtrasIdle()) {
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    std::exit(status);
+}
+
 void setAlarmExtrasEnabled(bool enabled) { gEnabled.store(enabled); }

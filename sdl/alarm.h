@@ -48,9 +48,13 @@ void startAlarmExtras(const AlarmNotice& notice);
 
 // True when no helper thread is inside SDL's audio or libdbus any more (or
 // none was started), so the process may end through exit() and its handlers.
-// A helper that is still at work (an audio server or a bus that hangs) must
-// not meet SDL_Quit at exit: the process then ends with _exit instead.
 bool alarmExtrasIdle();
+
+// Ends the process with `status`: through exit() when alarmExtrasIdle(),
+// otherwise (an audio server or a bus that hangs, or a quit during the red)
+// through _exit after flushing the standard streams, so that SDL_Quit at
+// exit never meets a helper inside SDL's audio.
+[[noreturn]] void endProcessAfterAlarm(int status);
 
 // For tests that run the countdown in-process: with false, the alarm plays
 // and sends nothing. On by default.

@@ -1,7 +1,5 @@
 #include "countdown.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,16 +22,7 @@ namespace {
 CountdownWindow gAlarmWindow{};
 CountdownClock gClock = timerClockMs;
 
-// The end, three seconds after the red. While a helper of the alarm is still
-// inside the audio library or libdbus (a server that hangs), SDL_Quit at
-// exit could meet it there: the process then ends without exit's handlers.
-[[noreturn]] void endProcess(int status) {
-    if (!alarmExtrasIdle()) {
-        std::fflush(nullptr);
-        _exit(status);
-    }
-    std::exit(status);
-}
+[[noreturn]] void endProcess(int status) { endProcessAfterAlarm(status); }
 CountdownEnd gEnd = endProcess;
 
 // The schedule: caption k is due k seconds after caption 0; the end is due

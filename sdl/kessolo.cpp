@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "alarm.h"
 #include "countdown.h"
 #include "streams.h"
 #include "timer.h"
@@ -37,6 +38,6 @@ int main(int argc, char** argv) {
     setRevision(Revision::Plain);
     Start w(argc, const_cast<const char**>(argv));
     w.Run();
-    std::exit(0);
+    endProcessAfterAlarm(0);  // a quit during the red may leave the alarm's helpers at work
 }
 #endif

@@ -71,6 +71,6 @@ int main(int, char**) {
         armTimer(TimerSlot::Countdown, 1, Uhrtick);
     }
     w.Run();
-    std::exit(0);
+    endProcessAfterAlarm(0);  // a quit during the red may leave the alarm's helpers at work
 }
 #endif

@@ -14,10 +14,13 @@ and the program writes nothing to standard error.
 --case=hanging: a sound server that takes the connection and never answers,
 and a session bus that stops answering (its daemon stopped) before the
 alarm: the end still comes three seconds after the red. (The bus answers
-at start: SDL2 itself talks to it while the window opens.)
+at start: SDL2 itself talks to it while the window opens.) With --close,
+the window is closed during the red instead, while both are still
+unanswered: the program ends at once with status 0.
 
 Usage: test_alarm_extras.py --kessolo EXE --plain EXE --source-dir DIR
          --case=heard|nothing|hanging [--program=kessolo|plain] [--translated]
+         [--close]
 """
 
 import json
@@ -373,7 +376,15 @@ class AlarmExtrasTest(unittest.TestCase):
                 bus.send_signal(signal.SIGSTOP)
                 t_alarm = s.watcher.wait_caption(self.caption, 10)
                 s.wait_uniform((250, 0, 0), 1.5, name="alarm")
-                self.check_end(s, t_alarm)
+                if xs.CONFIG.close:
+                    t_close = time.monotonic()
+                    s.close_window()
+                    t_exit, rc = s.watcher.wait_exit(3)
+                    self.assertEqual(rc, 0, s.output_summary())
+                    self.assertLess(t_exit - t_close, xs.scaled(1.0),
+                                    "exit %.3f s after the close" % (t_exit - t_close))
+                else:
+                    self.check_end(s, t_alarm)
                 self.check_quiet(s)
                 # The sound server was really asked, and never answered.
                 self.assertTrue(pulse.accepted, "no connection to the sound server")
@@ -388,6 +399,7 @@ def add_arguments(parser):
     parser.add_argument("--case", choices=["heard", "nothing", "hanging"], required=True)
     parser.add_argument("--program", choices=["kessolo", "plain"], default="kessolo")
     parser.add_argument("--translated", action="store_true")
+    parser.add_argument("--close", action="store_true")
 
 
 if __name__ == "__main__":

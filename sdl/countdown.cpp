@@ -43,7 +43,7 @@ void showAlarm() {
         SDL_Flip(screen);
     }
     askForAttention();
-    SDL_WM_SetCaption(gWindow.alarmText ? gWindow.alarmText->c_str() : kAlarmText, "");
+    setWindowCaption(gWindow.alarmText ? gWindow.alarmText->c_str() : kAlarmText);
 }
 }  // namespace
 
@@ -88,7 +88,7 @@ Uint32 Uhrtick(Uint32) {
     }
     char caption[24];  // room for two ints of any value
     std::snprintf(caption, sizeof caption, "%d/%d", ticks, Zges);
-    SDL_WM_SetCaption(caption, "");
+    setWindowCaption(caption);
     gDue += 1000u * static_cast<Uint32>(seconds);
     armFor(gDue);
     return 0;

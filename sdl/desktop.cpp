@@ -151,7 +151,24 @@ void encodeCaption(const char* text, std::string& utf8, std::string& latin1, boo
     if (!isLatin1) latin1.clear();
 }
 
-Atom atom(const char* name) { return XInternAtom(gDisplay, name, False); }
+// The atoms a caption needs, asked for together (one round trip) on the
+// first caption and kept for the display.
+struct CaptionAtoms {
+    Atom utf8String, netWmName, netWmIconName;
+};
+CaptionAtoms captionAtoms() {
+    static Display* interned = nullptr;
+    static CaptionAtoms atoms{};
+    if (interned != gDisplay) {
+        char* names[] = {const_cast<char*>("UTF8_STRING"), const_cast<char*>("_NET_WM_NAME"),
+                         const_cast<char*>("_NET_WM_ICON_NAME")};
+        Atom got[3] = {};
+        XInternAtoms(gDisplay, names, 3, False, got);
+        atoms = {got[0], got[1], got[2]};
+        interned = gDisplay;
+    }
+    return atoms;
+}
 
 void writeTextProperty(Atom property, Atom type, const std::string& bytes) {
     XChangeProperty(gDisplay, gWindow, property, type, 8, PropModeReplace,
@@ -208,9 +225,9 @@ void setWindowCaption(const char* text) {
     std::string utf8, latin1;
     bool isLatin1 = false;
     encodeCaption(text ? text : "", utf8, latin1, isLatin1);
-    const Atom utf8String = atom("UTF8_STRING");
-    writeTextProperty(atom("_NET_WM_NAME"), utf8String, utf8);
-    writeTextProperty(atom("_NET_WM_ICON_NAME"), utf8String, utf8);
+    const CaptionAtoms atoms = captionAtoms();
+    writeTextProperty(atoms.netWmName, atoms.utf8String, utf8);
+    writeTextProperty(atoms.netWmIconName, atoms.utf8String, utf8);
     writeIcccmName(XA_WM_NAME, utf8, latin1, isLatin1);
     writeIcccmName(XA_WM_ICON_NAME, utf8, latin1, isLatin1);
     // Sent on its way; nothing is waited for.

@@ -22,24 +22,22 @@
 #include <time.h>
 #include <unistd.h>
 
-static void set_caption(Display *d, Window w, Atom net_name, Atom utf8, const char *text) {
-    XChangeProperty(d, w, net_name, utf8, 8, PropModeReplace, (const unsigned char *)text,
-                    (int)strlen(text));
-    XChangeProperty(d, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace, (const unsigned char *)text,
+static void set_caption(Display* d, Window w, Atom net_name, Atom utf8, const char* text) {
+    XChangeProperty(d, w, net_name, utf8, 8, PropModeReplace, (const unsigned char*)text, (int)strlen(text));
+    XChangeProperty(d, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace, (const unsigned char*)text,
                     (int)strlen(text));
     XFlush(d);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     const int property_changes = argc > 1 && strcmp(argv[1], "--property-changes") == 0;
-    Display *d = XOpenDisplay(NULL);
+    Display* d = XOpenDisplay(NULL);
     if (!d) {
         fprintf(stderr, "xlib-floor: cannot open the display\n");
         return 1;
     }
     const int screen = DefaultScreen(d);
-    const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, 229, 119, 0, 0,
-                                         0xDEDEDE);
+    const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, 229, 119, 0, 0, 0xDEDEDE);
     long mask = ExposureMask | StructureNotifyMask;
     if (property_changes) mask |= PropertyChangeMask;
     XSelectInput(d, w, mask);

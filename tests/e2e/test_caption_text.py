@@ -9,10 +9,16 @@ rather than UTF-8.
 The COMPOUND_TEXT is decoded here from its escape sequences, not by
 libX11, so the oracle is the encoding itself.
 
+Nobody asks for the window's property changes, at start or after the
+alarm has set the video mode again (there is no window manager here, and
+the test's own connections select none): the program hears nothing of its
+own captions, so a caption wakes it only once.
+
 Usage: test_caption_text.py --kessolo EXE --plain EXE --source-dir DIR
                             --case=accents|cyrillic|latin1_file
 """
 
+import ctypes
 import os
 import shutil
 import sys
@@ -24,6 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import x11session as xs  # noqa: E402
 import xdesktop as xd  # noqa: E402
+from xharness.xlib import PROPERTY_CHANGE_MASK  # noqa: E402
 
 # case: (bytes of the language file's translation, the caption it gives)
 CASES = {
@@ -107,10 +114,18 @@ class CaptionTextTest(unittest.TestCase):
             "_NET_WM_NAME": ("UTF8_STRING", caption), "_NET_WM_ICON_NAME": ("UTF8_STRING", caption),
             "WM_NAME": icccm, "WM_ICON_NAME": icccm})
 
+    def expect_no_property_listeners(self, desk, window, when):
+        attrs = xs.XWindowAttributes()
+        self.assertTrue(xs._x11.XGetWindowAttributes(desk.d, window, ctypes.byref(attrs)))
+        self.assertFalse(attrs.all_event_masks & PROPERTY_CHANGE_MASK,
+                         "%s: the window's event masks 0x%x ask for property changes"
+                         % (when, attrs.all_event_masks))
+
     def test_caption_properties(self):
         with xs.Session("kessolo", cwd=self.cwd) as s, xd.Desktop(s.xvfb.display) as desk:
             window = s.window()
             s.watcher.wait_caption("0/180", 5)
+            self.expect_no_property_listeners(desk, window, "counting")
             s.choose("0.5", 30)
             names = self.settled_names(desk, window)
             count = names["_NET_WM_NAME"][1]
@@ -118,6 +133,7 @@ class CaptionTextTest(unittest.TestCase):
             self.expect_names(names, count)
             s.watcher.wait_caption(self.alarm_caption, 35)
             self.expect_names(self.settled_names(desk, window), self.alarm_caption)
+            self.expect_no_property_listeners(desk, window, "after the alarm")
 
 
 def add_arguments(parser):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The least a window counting seconds in its caption can cost on X11: a
  * bare Xlib window of the timer's size, filled grey on its first Expose,
  * whose caption "k/180" is set once a second. It sleeps in poll() on the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The caption as the desktop reads it, in every property it may read:
 _NET_WM_NAME and _NET_WM_ICON_NAME in UTF-8, WM_NAME and WM_ICON_NAME in
 an encoding the ICCCM allows (STRING, which is Latin-1, when every

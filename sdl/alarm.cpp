@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "alarm.h"
 
 #include <SDL.h>

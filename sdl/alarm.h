@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the alarm does beyond the window: a short chime through SDL's audio
 // and one freedesktop notification on the session bus, which stays on the
 // desktop after the program has ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "countdown.h"
 
 #include <cmath>
@@ -52,7 +53,7 @@ void showAlarm() {
     const std::string readyText = gAlarmWindow.readyText ? *gAlarmWindow.readyText : kReadyText;
     startAlarmExtras({alarmText, fillReadyText(readyText, clockText(std::time(nullptr)), minutesText(Zges))});
     askForAttention();
-    SDL_WM_SetCaption(alarmText.c_str(), "");
+    setWindowCaption(alarmText.c_str());
 }
 }  // namespace
 
@@ -101,7 +102,7 @@ Uint32 Uhrtick(Uint32) {
     }
     char caption[24];  // room for two ints of any value
     std::snprintf(caption, sizeof caption, "%d/%d", ticks, Zges);
-    SDL_WM_SetCaption(caption, "");
+    setWindowCaption(caption);
     gDue += 1000u * static_cast<Uint32>(seconds);
     armFor(gDue);
     return 0;

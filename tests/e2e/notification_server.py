@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A notification server for the end-to-end tests: owns
 org.freedesktop.Notifications on the bus at --address, answers Notify with a
 new id and records every call as one JSON line in --record (the arguments,

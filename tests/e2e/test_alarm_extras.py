@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the alarm does beyond the window, after choosing "0.5".
 
 --case=heard: the chime and the notification. SDL's disk audio driver writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notification at the alarm: its texts (the body pattern filled in; a
 // translation is the user's text and must never act as a format), the clock
 // time and the minutes, and the bus it goes to.

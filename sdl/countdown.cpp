@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 
+#include "alarm.h"
 #include "desktop.h"
 #include "timer.h"
 #include "view.h"
@@ -21,7 +23,7 @@ namespace {
 CountdownWindow gAlarmWindow{};
 CountdownClock gClock = timerClockMs;
 
-[[noreturn]] void endProcess(int status) { std::exit(status); }
+[[noreturn]] void endProcess(int status) { endProcessAfterAlarm(status); }
 CountdownEnd gEnd = endProcess;
 
 // The schedule: caption k is due k seconds after caption 0; the end is due
@@ -36,7 +38,10 @@ void armFor(Uint32 due) {
     armTimer(TimerSlot::Countdown, left < 1 ? 1u : static_cast<Uint32>(left), Uhrtick);
 }
 
-void showAlarm() {
+// Shows the alarm; returns when the red was shown (by the countdown's
+// clock), for the end to come three seconds after that, whatever the steps
+// after the red take.
+Uint32 showAlarm() {
     refuseFocus();
     // Setting the mode again may hand back a new surface with undefined
     // pixels, so everything is taken from the surface it returns.
@@ -49,8 +54,13 @@ void showAlarm() {
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 250, 0, 0));
         SDL_Flip(screen);
     }
+    const Uint32 shown = gClock();
+    const std::string alarmText = gAlarmWindow.alarmText ? *gAlarmWindow.alarmText : kAlarmText;
+    const std::string readyText = gAlarmWindow.readyText ? *gAlarmWindow.readyText : kReadyText;
+    startAlarmExtras({alarmText, fillReadyText(readyText, clockText(std::time(nullptr)), minutesText(Zges))});
     askForAttention();
-    SDL_WM_SetCaption(gAlarmWindow.alarmText ? gAlarmWindow.alarmText->c_str() : kAlarmText, "");
+    setWindowCaption(alarmText.c_str());
+    return shown;
 }
 }  // namespace
 
@@ -89,17 +99,17 @@ Uint32 Uhrtick(Uint32) {
     }
     ticks += seconds;
     if (ticks >= Zges) {
-        showAlarm();
+        const Uint32 shown = showAlarm();
         schuess = true;
         // The red stays three seconds from the moment it was shown, however
         // late this run came.
-        gDue = gClock() + 3000;
+        gDue = shown + 3000;
         armFor(gDue);
         return 0;
     }
     char caption[24];  // room for two ints of any value
     std::snprintf(caption, sizeof caption, "%d/%d", ticks, Zges);
-    SDL_WM_SetCaption(caption, "");
+    setWindowCaption(caption);
     gDue += 1000u * static_cast<Uint32>(seconds);
     armFor(gDue);
     return 0;

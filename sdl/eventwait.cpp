@@ -27,7 +27,7 @@ constexpr long long kFallbackPoll = 10 * kMs;
 
 long long nowNs() {
     timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(timerClock(), &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
@@ -39,9 +39,11 @@ int wakeFd() {
 
 // The sleep's deadline. poll() and ppoll() let a timeout run late by a
 // thousandth of its length (1 ms on a sleep of a second); a timerfd keeps to
-// its time to within the thread's timer slack (50 us).
+// its time to within the thread's timer slack (50 us). It runs on the
+// timers' own clock, so a deadline that passed while the machine was
+// suspended wakes the loop at once on resume.
 int deadlineFd() {
-    static const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    static const int fd = timerfd_create(timerClock(), TFD_NONBLOCK | TFD_CLOEXEC);
     return fd;
 }
 

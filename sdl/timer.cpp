@@ -5,7 +5,7 @@
 namespace {
 struct Slot {
     bool pending = false;  // armed and its function not yet run
-    long long due = 0;     // deadline, ns of the monotonic clock
+    long long due = 0;     // deadline, ns of timerClock()
     Uint32 interval = 0;   // delay asked for by the last arm
     TimerFunction fn = nullptr;
 };
@@ -16,10 +16,20 @@ Slot& slotOf(TimerSlot s) { return gSlots[static_cast<int>(s)]; }
 
 long long nowNs() {
     timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(timerClock(), &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 }  // namespace
+
+clockid_t timerClock() {
+    // The boot-time clock goes on while the machine is suspended, where the
+    // monotonic clock stands still: a tea steeps while a laptop sleeps.
+    static const clockid_t clock = [] {
+        timespec ts{};
+        return clock_gettime(CLOCK_BOOTTIME, &ts) == 0 ? CLOCK_BOOTTIME : CLOCK_MONOTONIC;
+    }();
+    return clock;
+}
 
 Uint32 timerClockMs() { return static_cast<Uint32>(nowNs() / 1000000LL); }
 

@@ -1,6 +1,6 @@
 // Timers whose functions run on the main thread.
 //
-// A timer is a deadline on the monotonic clock, kept in a slot of its own;
+// A timer is a deadline on the timer clock, kept in a slot of its own;
 // nothing runs on another thread. The event loop sleeps until an event comes
 // or the nearest deadline, and then runs what is due (runDueTimers). Each
 // slot holds at most one pending timer: arming a slot replaces what was
@@ -10,6 +10,7 @@
 #define KESSOLO_TIMER_H
 
 #include <SDL.h>
+#include <time.h>
 
 enum class TimerSlot { Cursor = 0, Countdown = 1 };
 
@@ -34,8 +35,13 @@ void runDueTimers();
 // -1 when none is pending.
 long long nsUntilNextTimer();
 
-// Milliseconds of the monotonic clock the deadlines keep to (it wraps after
-// 49 days, as SDL_GetTicks does; compare by difference).
+// The clock the deadlines keep to: CLOCK_BOOTTIME, which unlike the
+// monotonic clock also counts the time the machine was suspended
+// (CLOCK_MONOTONIC on a kernel without it).
+clockid_t timerClock();
+
+// Milliseconds of timerClock() (it wraps after 49 days, as SDL_GetTicks
+// does; compare by difference).
 Uint32 timerClockMs();
 
 // What a test may look at: whether `slot` has a timer pending and the

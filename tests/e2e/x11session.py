@@ -24,6 +24,7 @@ from xharness.children import die_with_parent as _die_with_parent  # noqa: E402,
 from xharness.layout import (  # noqa: E402,F401
     COUNT_CAPTION, INFO_BUTTON_POINTS, LABELS, WINDOW_SIZE, knob_label_point, parse_count)
 from xharness.picture import Picture  # noqa: E402,F401
+from xharness.preload import preload  # noqa: E402,F401
 from xharness.session import LIBRARY_STDERR, Session, own_stderr_lines  # noqa: E402,F401
 from xharness.slowdown import SLOWDOWN, scaled  # noqa: E402,F401
 from xharness.testrun import (  # noqa: E402,F401

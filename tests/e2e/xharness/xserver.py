@@ -11,16 +11,17 @@ from .slowdown import scaled
 
 class Xvfb:
     """Xvfb with one screen of `size` (width, height) at 24 bits, logging to
-    log_dir/xvfb.log; `display` is its name (":n"). It ends with the process
-    that started it."""
+    log_dir/xvfb.log; `display` is its name (":n"). With `auth`, an
+    authority file, it lets in only clients that present a cookie from it.
+    It ends with the process that started it."""
 
-    def __init__(self, log_dir, size=(800, 600)):
+    def __init__(self, log_dir, size=(800, 600), auth=None):
         read_end, write_end = os.pipe()
         self._log = open(os.path.join(log_dir, "xvfb.log"), "wb")
         try:
             self.proc = children.start(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % size,
-                 "-nolisten", "tcp", "-noreset"],
+                 "-nolisten", "tcp", "-noreset"] + (["-auth", auth] if auth else []),
                 pass_fds=(write_end,), stdout=self._log, stderr=self._log)
         except BaseException:
             os.close(read_end)

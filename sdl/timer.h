@@ -1,6 +1,6 @@
 // Timers whose functions run on the main thread.
 //
-// A timer is a deadline on the timer clock, kept in a slot of its own;
+// A timer is a deadline on the timers' clock (kTimerClock), kept in a slot of its own;
 // nothing runs on another thread. The event loop sleeps until an event comes
 // or the nearest deadline, and then runs what is due (runDueTimers). Each
 // slot holds at most one pending timer: arming a slot replaces what was
@@ -35,12 +35,17 @@ void runDueTimers();
 // -1 when none is pending.
 long long nsUntilNextTimer();
 
-// The clock the deadlines keep to: CLOCK_BOOTTIME, which unlike the
-// monotonic clock also counts the time the machine was suspended
-// (CLOCK_MONOTONIC on a kernel without it).
-clockid_t timerClock();
+// The clock the deadlines keep to. Everything that sleeps until a deadline
+// (the event loop's timerfd) must count in the same clock. The boot-time
+// clock goes on while the machine is suspended, where the monotonic clock
+// stands still: a tea steeps while a laptop sleeps, and a deadline that
+// passed meanwhile is due at once on waking.
+inline constexpr clockid_t kTimerClock = CLOCK_BOOTTIME;
 
-// Milliseconds of timerClock() (it wraps after 49 days, as SDL_GetTicks
+// Nanoseconds of kTimerClock.
+long long timerClockNs();
+
+// Milliseconds of kTimerClock (it wraps after 49 days, as SDL_GetTicks
 // does; compare by difference).
 Uint32 timerClockMs();
 

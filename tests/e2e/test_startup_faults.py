@@ -138,7 +138,7 @@ class StartupFaultTest(unittest.TestCase):
                 if driver is None:
                     env.pop("SDL_VIDEODRIVER")
                 command = with_limit([xs.program_path(self.program)], 4)
-                self.check_refused(*self.run_program(env, command), reason="Too many open files")
+                self.check_refused(*self.run_program(env, command), reason="too few file descriptors")
 
     def test_few_descriptors(self):
         if xs.CONFIG.case != "few_descriptors":
@@ -160,7 +160,7 @@ class StartupFaultTest(unittest.TestCase):
             self.assertEqual(rc, 0, s.output_summary())
             setup = [line for line in out if line not in START_TRACE]
             self.assertEqual(len(setup), 1, s.output_summary())
-            self.assertIn("file descriptors", setup[0])
+            self.assertIn("too few file descriptors", setup[0])
 
 
 def add_arguments(parser):

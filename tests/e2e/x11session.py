@@ -35,6 +35,6 @@ from xharness.xlib import (  # noqa: E402,F401
     CLIENT_MESSAGE, IS_VIEWABLE, XClientMessageEvent, XConnection, XErrorEvent, XEvent,
     XWindowAttributes)
 from xharness.xlib import libx11 as _x11  # noqa: E402,F401
-from xharness.xserver import Xvfb  # noqa: E402,F401
+from xharness.xserver import Xvfb, Xvnc  # noqa: E402,F401
 from xharness.xwd import TRUE_COLOR, DIRECT_COLOR, Z_PIXMAP, parse_xwd  # noqa: E402,F401
 from xharness.xwd import capture as capture_window  # noqa: E402,F401

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -72,6 +73,36 @@ bool waitFor(Condition done, int ms) {
         nanosleep(&pause, nullptr);
     }
     return true;
+}
+
+// The window as the screen shows it: the window manager's frame around it,
+// or the window itself without one (the child of the root it lies in).
+Window outermost(Window w) {
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(gDisplay, w, &root, &parent, &children, &count)) return w;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+}
+
+// A window that lies outside the screen, wholly or in part (placed there,
+// moved away, or left there by a screen that shrank), is moved the least
+// way that shows all of it, frame and all; one that shows whole stays where
+// it is. The screen is the root window's area. A move request places the
+// frame's top-left corner (the default gravity), or the window's own
+// without a frame.
+void bringIntoView() {
+    XWindowAttributes frame, root;
+    if (!XGetWindowAttributes(gDisplay, outermost(gTopLevel), &frame) ||
+        !XGetWindowAttributes(gDisplay, frame.root, &root))
+        return;
+    const int w = frame.width + 2 * frame.border_width, h = frame.height + 2 * frame.border_width;
+    const int x = std::clamp(frame.x, 0, std::max(0, root.width - w));
+    const int y = std::clamp(frame.y, 0, std::max(0, root.height - h));
+    if (x != frame.x || y != frame.y) XMoveWindow(gDisplay, gTopLevel, x, y);
 }
 }  // namespace
 
@@ -171,6 +202,7 @@ void askForAttention() {
     // Mapping a minimised window asks the window manager to show it again
     // (ICCCM); a raise request puts it above the others.
     if (wmState() == IconicState) XMapWindow(gDisplay, gTopLevel);
+    bringIntoView();
     XRaiseWindow(gDisplay, gTopLevel);
 
     // The urgency hint, keeping the hints the library set.

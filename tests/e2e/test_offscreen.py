@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A window that lies outside the screen when the alarm comes, wholly or
 in part, is brought into view there, all of it, so that the red is seen:
 placed off the screen at start (SDL_VIDEO_WINDOW_POS=99999,99999), or moved

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The screen changes under the window: the output the window is on is
 switched off, or the screen shrinks away from the window (a monitor
 unplugged, a laptop's lid closed, a smaller resolution chosen). The program

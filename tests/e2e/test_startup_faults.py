@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What can go wrong while a program starts on an X display, and what the
 user must get then.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A laptop that sleeps while the tea steeps: the tea steeps on, so on
 waking the alarm is due by the real time that has passed, and shows at
 once.

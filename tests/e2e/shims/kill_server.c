@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Preloaded into a program under test: kills the X server at a chosen
  * moment of the program's own X traffic, so that the connection is lost at
  * exactly that point (inside the library's start-up, say).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Preloaded into a program under test: models a suspend of the machine.
  * While a machine sleeps, CLOCK_MONOTONIC stands still and CLOCK_BOOTTIME
  * goes on. The test stops the process (SIGSTOP), lets the "sleep" pass,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Preloading one of the tests' shim libraries into a program."""
 
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private X server on a free display that it picks itself (-displayfd),
 so that any number of them can run side by side: Xvfb, or Xvnc where a test
 needs outputs that can be switched off or resized (RandR), which Xvfb's

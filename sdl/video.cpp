@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -107,16 +108,15 @@ bool sdl2HasNoDisplay() {
 
 long allowDescriptors() {
     rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-        limit.rlim_cur >= static_cast<rlim_t>(kMinDescriptors))
-        return kMinDescriptors;
-    const rlim_t wanted = static_cast<rlim_t>(kMinDescriptors);
-    const rlim_t raised =
-        limit.rlim_max == RLIM_INFINITY || limit.rlim_max > wanted ? wanted : limit.rlim_max;
-    if (raised > limit.rlim_cur) {
-        limit.rlim_cur = raised;
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0 && getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return kMinDescriptors;  // unknown: let it try
+    const auto wanted = static_cast<rlim_t>(kMinDescriptors);
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        rlimit raised = limit;
+        raised.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= wanted ? wanted : limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
     }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > static_cast<rlim_t>(LONG_MAX)) return LONG_MAX;
     return static_cast<long>(limit.rlim_cur);
 }
 

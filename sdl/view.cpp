@@ -154,6 +154,7 @@ bool BasicView::setLanFile(std::string name) {
     File f(name, 'r');
     if (!f.IsOpen()) return true;
     // Every text stays untranslated unless the whole file was read.
+    const char* refused = nullptr;
     try {
         std::map<std::string, std::string> table;
         // The size first, so that a large file is not read at all; then what
@@ -168,14 +169,16 @@ bool BasicView::setLanFile(std::string name) {
             read = std::ftell(f.Get());
         }
         if (read > kMaxLanFileBytes) {
-            refuseLanFile(name, "größer als 1 MiB");
-            return true;
+            refused = "größer als 1 MiB";
+        } else {
+            for (auto& [key, value] : table) BV_mapLanFile[key] = std::move(value);
+            BV_LangIsGerman = false;
         }
-        for (auto& [key, value] : table) BV_mapLanFile[key] = std::move(value);
-        BV_LangIsGerman = false;
     } catch (const std::bad_alloc&) {
-        refuseLanFile(name, "zu wenig Speicher");
+        refused = "zu wenig Speicher";
     }
+    f.Close();
+    if (refused) refuseLanFile(name, refused);
     return true;
 }
 

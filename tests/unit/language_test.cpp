@@ -380,9 +380,11 @@ TEST_F(LanguageTable, AFileAboveOneMebibyteTranslatesNothing) {
         // The pair first, then a key line that fills the file to its size.
         const std::string file = pair + std::string(size - pair.size(), 'x');
         ASSERT_EQ(file.size(), size);
+        const std::size_t descriptors = openDescriptors();
         testing::internal::CaptureStderr();
         load(file);
         const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(openDescriptors(), descriptors) << "the file was left open";
         if (size == 1024 * 1024) {
             EXPECT_FALSE(BasicView::BV_LangIsGerman);
             EXPECT_EQ(BasicView::getLanText("Tee fertig"), "Tea ready");

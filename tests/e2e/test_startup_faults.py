@@ -92,7 +92,7 @@ class StartupFaultTest(unittest.TestCase):
                 took, rc, out, err = self.run_program(env)
                 self.assertIsNotNone(rc, "still running %.0f s after the server died at XSync %d"
                                      % (xs.scaled(5), n))
-                self.assertNotIn(server.proc.poll(), (None,), "the shim never killed the server")
+                self.assertIsNotNone(server.proc.poll(), "the shim never killed the server")
                 self.assertNotEqual(rc, 0, "stdout %r stderr %r" % (out, err))
                 self.assertEqual(err, [DISPLAY_LOST])
                 self.assertLess(took, xs.scaled(1.0), "ran %.2f s" % took)

@@ -8,12 +8,11 @@
  *                          "XOpenDisplay:N" (the N-th XOpenDisplay, before
  *                          it connects)
  *
- * After the kill the shim waits until the server has really gone (its
- * socket hung up, or at most two seconds), then lets the call go on. */
+ * After the kill the shim waits until the server has really gone (at
+ * most two seconds), then lets the call go on. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <dlfcn.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,43 +31,36 @@ static int is_kill_point(const char* name, int call) {
     return at && strncmp(at, name, len) == 0 && at[len] == ':' && atoi(at + len + 1) == call;
 }
 
-static void kill_server(int fd) {
+static void kill_server(void) {
     const char* pid = getenv("KESSOLO_SHIM_KILL_PID");
     if (!pid || kill((pid_t)atoi(pid), SIGKILL) != 0) return;
-    if (fd >= 0) {
-        /* The server's end closes as it dies: the socket becomes readable
-         * (end of file) or hangs up. */
-        struct pollfd p = {fd, POLLIN, 0};
-        poll(&p, 1, 2000);
-    } else {
-        /* No connection yet: wait until the process is gone or a zombie
-         * (its sockets are closed then; the test that started it reaps it). */
-        char path[64];
-        snprintf(path, sizeof path, "/proc/%s/stat", pid);
-        for (int i = 0; i < 200; ++i) {
-            FILE* f = fopen(path, "r");
-            char state = 'Z';
-            if (f) {
-                if (fscanf(f, "%*d (%*[^)]) %c", &state) != 1) state = 'Z';
-                fclose(f);
-            }
-            if (state == 'Z') break;
-            const struct timespec pause = {0, 10000000};
-            nanosleep(&pause, NULL);
+    /* Waits (at most two seconds) until the process is gone or a zombie:
+     * its sockets are closed then. The test that started it reaps it. */
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%s/stat", pid);
+    for (int i = 0; i < 200; ++i) {
+        FILE* f = fopen(path, "r");
+        char state = 'Z';
+        if (f) {
+            if (fscanf(f, "%*d (%*[^)]) %c", &state) != 1) state = 'Z';
+            fclose(f);
         }
+        if (state == 'Z') break;
+        const struct timespec pause = {0, 10000000};
+        nanosleep(&pause, NULL);
     }
 }
 
 int XSync(Display* dpy, Bool discard) {
     static int (*real)(Display*, Bool);
     if (!real) real = (int (*)(Display*, Bool))dlsym(RTLD_NEXT, "XSync");
-    if (is_kill_point("XSync", calls("XSync"))) kill_server(ConnectionNumber(dpy));
+    if (is_kill_point("XSync", calls("XSync"))) kill_server();
     return real(dpy, discard);
 }
 
 Display* XOpenDisplay(const char* name) {
     static Display* (*real)(const char*);
     if (!real) real = (Display * (*)(const char*)) dlsym(RTLD_NEXT, "XOpenDisplay");
-    if (is_kill_point("XOpenDisplay", calls("XOpenDisplay"))) kill_server(-1);
+    if (is_kill_point("XOpenDisplay", calls("XOpenDisplay"))) kill_server();
     return real(name);
 }

@@ -347,10 +347,12 @@ void letWindowManagerPlace() {
 
 void askForAttention() {
     if (!hasDesktop()) return;
+    // Its place is looked at first: once a minimised window is being shown
+    // again, a window manager may animate its frame.
+    bringIntoView();
     // Mapping a minimised window asks the window manager to show it again
     // (ICCCM); a raise request puts it above the others.
     if (wmState() == IconicState) XMapWindow(gDisplay, gTopLevel);
-    bringIntoView();
     XRaiseWindow(gDisplay, gTopLevel);
 
     // The urgency hint, keeping the hints the library set.

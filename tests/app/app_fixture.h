@@ -9,6 +9,7 @@
 #include <string>
 
 #include "countdown.h"
+#include "fixture.h"
 #include "golden.h"
 #include "guards.h"
 #include "pictures.h"
@@ -64,18 +65,18 @@ inline void pushMousePress(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
     SDL_PushEvent(&ev);
 }
 
-class AppTest : public ::testing::Test {
+// The toolkit's start state and a countdown on the fake clock.
+class AppTest : public ToolkitTest {
 protected:
     void SetUp() override {
+        ToolkitTest::SetUp();
         gFakeNow = 5000;
         restartCountdownForTesting(fakeClock);
     }
     void TearDown() override {
         disarmTimer(TimerSlot::Countdown);
-        disarmTimer(TimerSlot::Cursor);
         restartCountdownForTesting(nullptr);
-        SDL_Quit();
-        BasicView::BV_screen = nullptr;
+        ToolkitTest::TearDown();
     }
 };
 

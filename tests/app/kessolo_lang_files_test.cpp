@@ -17,6 +17,7 @@
 
 #include "button.h"
 #include "countdown.h"
+#include "fixture.h"
 #include "guards.h"
 #include "pictures.h"
 #include "radbott.h"
@@ -160,24 +161,16 @@ TEST(LanguageFiles, EnglishIsAmongThem) {
 }
 
 // Loads one file of lang/ through the toolkit's own loader into a clean
-// table, in program kessolo's revision, and restores everything afterwards.
-class LanguageFile : public ::testing::TestWithParam<std::string> {
+// table, in program kessolo's revision.
+class LanguageFile : public ToolkitTest, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
-        previousRevision_ = revision();
-        setRevision(Revision::Kessolo);
-        BasicView::BV_mapLanFile.clear();
-        BasicView::BV_LangIsGerman = true;
+        ToolkitTest::SetUp();
         path_ = sourceDir() / "lang" / (GetParam() + ".txt");
         BasicView loader;
         loader.setLanFile(path_.string());
         ASSERT_FALSE(BasicView::BV_LangIsGerman) << "cannot open " << path_;
         loaded_ = BasicView::BV_mapLanFile;
-    }
-    void TearDown() override {
-        BasicView::BV_mapLanFile.clear();
-        BasicView::BV_LangIsGerman = true;
-        setRevision(previousRevision_);
     }
     // The file's translation of `key`; empty when it has none.
     std::string translation(const std::string& key) const {
@@ -185,7 +178,6 @@ protected:
         return it == loaded_.end() ? std::string() : it->second;
     }
 
-    Revision previousRevision_ = Revision::Kessolo;
     fs::path path_;
     std::map<std::string, std::string> loaded_;
 };
@@ -294,7 +286,6 @@ TEST_P(LanguageFile, TheWindowLooksUpNoOtherText) {
     // gains no key.
     std::map<std::string, std::string> lookedUp;
     {
-        const ToolkitStateGuard toolkit;
         const WorkingDirectory dir("kessolo-lang-" + GetParam());
         fs::copy_file(path_, dir.path() / "rur1.txt");
         BasicView::BV_mapLanFile.clear();

@@ -43,10 +43,8 @@ protected:
     Rgb pixel(int x, int y) { return pixelAt(BasicView::BV_screen, x, y); }
     Rgb shown(Rgb c) { return asShownOn(BasicView::BV_screen, c); }
 
-    // The language table and revision come back after the test, and the
-    // window is built in a directory of its own, where rur1.txt is the
+    // The window is built in a directory of its own, where rur1.txt is the
     // test's file or none.
-    ToolkitStateGuard toolkit_;
     WorkingDirectory dir_{"kessolo-app"};
     Start w;
 };

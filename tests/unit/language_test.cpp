@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "datlist.h"
+#include "fixture.h"
 #include "view.h"
 
 namespace {
@@ -238,16 +239,11 @@ TEST_F(LineFile, TheModeIsTheOneLetter) {
 
 // ---------------------------------------------------------------- language table
 
-class LanguageTable : public ::testing::Test {
+class LanguageTable : public ToolkitTest {
 protected:
     void SetUp() override {
+        ToolkitTest::SetUp();
         ASSERT_FALSE(dir_.path().empty());
-        reset();
-    }
-    void TearDown() override { reset(); }
-    static void reset() {
-        BasicView::BV_LangIsGerman = true;
-        BasicView::BV_mapLanFile.clear();
     }
     // Writes the language file and loads it.
     void load(const std::string& content, const std::string& name = "rur1.txt") {
@@ -289,7 +285,7 @@ TEST_F(LanguageTable, TranslatesWhatTheFilePairs) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reset();
+        resetToolkit();
         load(c.file);
         EXPECT_FALSE(BasicView::BV_LangIsGerman);
         for (const Lookup& l : c.lookups)
@@ -314,7 +310,7 @@ TEST_F(LanguageTable, StoresPairsByPositionIncludingTheEmptyPairAtTheEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reset();
+        resetToolkit();
         load(c.file);
         EXPECT_EQ(table(), c.pairs);
     }
@@ -356,7 +352,7 @@ TEST_F(LanguageTable, FilesLoadedInTurnThenLookups) {
     int n = 0;  // every file has a name of its own
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reset();
+        resetToolkit();
         for (const auto& file : c.files) {
             BasicView window;
             const std::string name = "file" + std::to_string(n++) + ".txt";

@@ -17,6 +17,7 @@
 
 #include "edit.h"
 #include "eventwait.h"
+#include "fixture.h"
 #include "pictures.h"
 #include "radbott.h"
 #include "timer.h"
@@ -100,7 +101,7 @@ void drainQueue() {
 // The tea timer's window of 229 x 119: a framed box at (5, 5) holding the
 // group of nineteen steeping times (its start at (10, 10), "3.0" chosen), and
 // an edit field of the window itself below the box.
-class ScreenLoopBase : public ::testing::Test {
+class ScreenLoopBase : public ToolkitTest {
 protected:
     static constexpr int kW = 229, kH = 119;
     static constexpr int kGroupCode = 1;
@@ -113,18 +114,12 @@ protected:
     void SetUp() override { setUpWindow(Revision::Kessolo); }
 
     // Sets up the window once, in the given revision.
-
     void setUpWindow(Revision rev) {
+        ToolkitTest::SetUp();
         setRevision(rev);
-        BasicView::BV_LangIsGerman = true;
-        BasicView::BV_mapLanFile.clear();
-        BasicView::BV_screen = nullptr;
-        resetCursor();
-        disarmTimer(TimerSlot::Cursor);
-        disarmTimer(TimerSlot::Countdown);
-        testing::internal::CaptureStdout();
+        StdoutCapture init;
         const bool ok = win.init(kW, kH, 32, 0);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = init.take();
         ASSERT_TRUE(ok) << out;
         drainQueue();
         win.setColor(222, 222, 222);
@@ -136,19 +131,13 @@ protected:
         win.add(&field);
         field.set("abc  ", 20, 107, 1);
         win.group = &group;
-        testing::internal::CaptureStdout();
+        StdoutCapture paint;
         win.paintall();
-        testing::internal::GetCapturedStdout();
     }
 
     void TearDown() override {
-        disarmTimer(TimerSlot::Cursor);
-        disarmTimer(TimerSlot::Countdown);
         drainQueue();
-        SDL_Quit();
-        BasicView::BV_screen = nullptr;
-        resetCursor();
-        setRevision(Revision::Kessolo);
+        ToolkitTest::TearDown();
     }
 
     // Runs the loop over what has been pushed, up to the quit request the

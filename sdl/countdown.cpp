@@ -20,6 +20,9 @@ namespace {
 CountdownWindow gWindow{};
 CountdownClock gClock = timerClockMs;
 
+[[noreturn]] void endProcess(int status) { std::exit(status); }
+CountdownEnd gEnd = endProcess;
+
 // The schedule: caption k is due k seconds after caption 0; the end is due
 // three seconds after the alarm was shown.
 bool gScheduled = false;
@@ -49,8 +52,9 @@ void showAlarm() {
 
 void setCountdownWindow(const CountdownWindow& w) { gWindow = w; }
 
-void restartCountdownForTesting(CountdownClock clock) {
+void restartCountdownForTesting(CountdownClock clock, CountdownEnd end) {
     gClock = clock ? clock : timerClockMs;
+    gEnd = end ? end : endProcess;
     ticks = -1;
     Zges = 99;
     schuess = false;
@@ -71,7 +75,10 @@ Uint32 Uhrtick(Uint32) {
         // by every whole second that has passed, not by one.
         seconds += late / 1000;
     }
-    if (schuess) std::exit(0);
+    if (schuess) {
+        gEnd(0);
+        return 0;  // only a test's end returns; nothing is armed again
+    }
     if (!gScheduled) {
         gScheduled = true;
         gDue = gClock();

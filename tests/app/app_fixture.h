@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "countdown.h"
@@ -18,6 +19,11 @@
 
 inline Uint32 gFakeNow = 0;
 inline Uint32 fakeClock() { return gFakeNow; }
+
+// The status the countdown ended with, if it has: the tests' stand-in for
+// the end of the process.
+inline std::optional<int> gEndStatus;
+inline void recordEnd(int status) { gEndStatus = status; }
 
 inline std::string caption() {
     char* title = nullptr;
@@ -71,11 +77,12 @@ protected:
     void SetUp() override {
         ToolkitTest::SetUp();
         gFakeNow = 5000;
-        restartCountdownForTesting(fakeClock);
+        gEndStatus.reset();
+        restartCountdownForTesting(fakeClock, recordEnd);
     }
     void TearDown() override {
         disarmTimer(TimerSlot::Countdown);
-        restartCountdownForTesting(nullptr);
+        restartCountdownForTesting(nullptr, nullptr);
         ToolkitTest::TearDown();
     }
 };

@@ -13,6 +13,7 @@
 #include "fixture.h"
 #include "golden.h"
 #include "guards.h"
+#include "layout.h"
 #include "pictures.h"
 #include "timer.h"
 #include "view.h"
@@ -70,6 +71,7 @@ inline void pushMousePress(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
     ev.button.y = static_cast<Uint16>(y);
     SDL_PushEvent(&ev);
 }
+inline void pushMousePress(Point p) { pushMousePress(p.x, p.y); }
 
 // The toolkit's start state and a countdown on the fake clock.
 class AppTest : public ToolkitTest {

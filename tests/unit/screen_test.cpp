@@ -18,6 +18,7 @@
 #include "edit.h"
 #include "eventwait.h"
 #include "fixture.h"
+#include "layout.h"
 #include "pictures.h"
 #include "radbott.h"
 #include "timer.h"
@@ -165,9 +166,9 @@ protected:
 
     SDL_Surface* surface() const { return BasicView::BV_screen; }
 
-    // Top-left corner of knob k (from 0): columns of five, 55 apart, rows 14
-    // apart starting one row below the title at (10, 10).
-    static std::pair<int, int> knob(int k) { return {10 + k / 5 * 55, 10 + 14 * (k % 5 + 1)}; }
+    // Top-left corner of knob k (from 0); the box and the group inside it
+    // put the group at (10, 10), as in the programs' windows.
+    static Point knob(int k) { return knobCorner(k); }
 
     // True when the marker cell at knob k shows the crossed box (or the empty one).
     ::testing::AssertionResult markerIs(int k, bool crossed) {

@@ -192,8 +192,7 @@ struct Rig {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Trace lines for every paint, click and key.
-    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    dropStandardOutput();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "fuzz_edit: SDL_Init: %s\n", SDL_GetError());

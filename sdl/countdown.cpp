@@ -17,7 +17,7 @@ int Zges = 99;
 bool schuess = false;
 
 namespace {
-CountdownWindow gWindow{};
+CountdownWindow gAlarmWindow{};
 CountdownClock gClock = timerClockMs;
 
 [[noreturn]] void endProcess(int status) { std::exit(status); }
@@ -38,7 +38,8 @@ void armFor(Uint32 due) {
 void showAlarm() {
     // Setting the mode again may hand back a new surface with undefined
     // pixels, so everything is taken from the surface it returns.
-    if (SDL_Surface* s = SDL_SetVideoMode(gWindow.width, gWindow.height, 0, SDL_HWSURFACE | SDL_HWPALETTE))
+    if (SDL_Surface* s =
+            SDL_SetVideoMode(gAlarmWindow.width, gAlarmWindow.height, 0, SDL_HWSURFACE | SDL_HWPALETTE))
         BasicView::BV_screen = s;
     attachDesktop();
     if (SDL_Surface* screen = BasicView::BV_screen) {
@@ -46,11 +47,11 @@ void showAlarm() {
         SDL_Flip(screen);
     }
     askForAttention();
-    SDL_WM_SetCaption(gWindow.alarmText ? gWindow.alarmText->c_str() : kAlarmText, "");
+    SDL_WM_SetCaption(gAlarmWindow.alarmText ? gAlarmWindow.alarmText->c_str() : kAlarmText, "");
 }
 }  // namespace
 
-void setCountdownWindow(const CountdownWindow& w) { gWindow = w; }
+void setCountdownWindow(const CountdownWindow& w) { gAlarmWindow = w; }
 
 void restartCountdownForTesting(CountdownClock clock, CountdownEnd end) {
     gClock = clock ? clock : timerClockMs;

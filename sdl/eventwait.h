@@ -23,9 +23,4 @@ bool waitForEventOrTimer();
 // returns what SDL_PushEvent returns.
 int pushEventAndWake(SDL_Event* ev);
 
-// Notes that part of the display surface was just updated: sdl12-compat
-// shows such an update only on a later pump, so the loop pumps about 17 and
-// 50 ms afterwards.
-void notePartialUpdate();
-
 #endif

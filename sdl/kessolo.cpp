@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "countdown.h"
+#include "streams.h"
 #include "timer.h"
 
 Start::Start(const int, const char**) {

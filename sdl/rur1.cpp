@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "countdown.h"
+#include "streams.h"
 #include "timer.h"
 
 const char* const kGroupTitle = "Ziehen in Minuten:";

@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include "line.h"
+#include "streams.h"
 
 Text::Text()
     : TX_posx(0),

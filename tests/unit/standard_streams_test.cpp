@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "datlist.h"
+#include "streams.h"
 #include "view.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,7 @@
 #include "view.h"
 
 #include "datlist.h"
+#include "eventwait.h"
 #include "line.h"
 #include "video.h"
 
@@ -126,7 +127,7 @@ void BasicView::postUserEvent(int code) {
     BV_ev.user.code = code;
     BV_ev.user.data1 = nullptr;
     BV_ev.user.data2 = nullptr;
-    SDL_PushEvent(&BV_ev);
+    pushEventAndWake(&BV_ev);
 }
 
 bool BasicView::setLanFile(std::string name) {

@@ -7,7 +7,7 @@ here holds its event until the next tick or longer (about a second), far
 past the limits used.
 
 Usage: test_wakeups.py --kessolo EXE --plain EXE --source-dir DIR
-                       --program kessolo|plain --blink EXE
+                       --program kessolo|plain --blink EXE --post EXE
 """
 
 import ctypes
@@ -194,10 +194,32 @@ class WakeupTest(unittest.TestCase):
                                        time.monotonic() - clicked))
                     time.sleep(0.01)
 
+    def test_posts_from_another_thread(self):
+        if self.program != "plain":
+            self.skipTest("the post window is tested once, in the run for kessolo-plain")
+        # The post window stands in for kessolo-plain (it has its size). Its
+        # other thread posts a user event, then the quit request, each 100 ms
+        # after a run of a 700 ms timer; it writes "late" when a run of that
+        # timer finds a post still waiting, that is, when the post did not
+        # wake the loop (see post_window.cpp).
+        with xs.Session("plain", executable=os.path.abspath(xs.CONFIG.post)) as s:
+            s.watcher.wait_caption("post", 5)
+            s.watcher.wait_exit(10)
+            self.assertEqual(s.proc.returncode, 0, s.output_summary())
+            lines = [line for line in s.stdout().decode(errors="replace").splitlines()
+                     if line.split(" ")[0] in ("taken", "late", "undecided")]
+            self.assertEqual([line for line in lines if line.startswith("late")], [],
+                             "a post waited for the loop's next deadline: %s" % lines)
+            self.assertEqual([line for line in lines if line.startswith("taken")],
+                             ["taken user", "taken quit"], lines)
+            if any(line.startswith("undecided") for line in lines):
+                sys.stderr.write("the poster was held up until a deadline: %s\n" % lines)
+
 
 def add_arguments(parser):
     parser.add_argument("--program", choices=["kessolo", "plain"], required=True)
     parser.add_argument("--blink", required=True)
+    parser.add_argument("--post", required=True)
 
 
 if __name__ == "__main__":

@@ -603,15 +603,17 @@ TEST_F(ScreenTimers, CursorTickRunsFromTheLoop) {
     EXPECT_EQ(pixelAt(surface(), 150, 55), kGrey);
 }
 
-// An event posted on another thread reaches the sleeping loop.
+// Events posted on another thread, through the toolkit's posts (an
+// element's user event, then the quit request), reach the sleeping loop.
+// That they wake it at once shows only with a display connection to sleep
+// on: the end-to-end test of the wake-ups checks it.
 TEST_F(ScreenTimers, EventFromAnotherThreadReachesTheLoop) {
     armTimer(TimerSlot::Countdown, 10000, watchdog);
     std::thread poster([] {
         SDL_Delay(30);  // let the loop fall asleep first
+        BasicView element;
+        element.postUserEvent(5);
         SDL_Event ev{};
-        ev.type = SDL_USEREVENT;
-        ev.user.code = 5;
-        pushEventAndWake(&ev);
         ev.type = SDL_QUIT;
         pushEventAndWake(&ev);
     });

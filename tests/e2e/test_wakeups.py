@@ -10,7 +10,6 @@ Usage: test_wakeups.py --kessolo EXE --plain EXE --source-dir DIR
                        --program kessolo|plain --blink EXE --post EXE
 """
 
-import ctypes
 import os
 import signal
 import sys
@@ -21,11 +20,6 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import x11session as xs  # noqa: E402
-from xharness import xext  # noqa: E402
-from xharness.xlib import (  # noqa: E402
-    AUTO_REPEAT_MODE_OFF, KB_AUTO_REPEAT_MODE, REVERT_TO_PARENT, XKeyboardControl)
-
-_x11 = xs._x11
 
 # An event the loop takes at once is handled within a few milliseconds; one
 # held back waits for the next tick, up to a second later.
@@ -37,27 +31,26 @@ class Input:
     """XTEST input in window coordinates on the session's own connection."""
 
     def __init__(self, test, s):
-        self.xt = xext.xtst
-        if self.xt is None:
-            test.skipTest("libXtst is missing (Debian package libxtst6)")
-        if not xext.has_xtest(s.conn.d):
-            test.skipTest("the X server has no XTEST extension")
-        self.d = s.conn.d
+        try:
+            self.fake = xs.FakeInput(s.conn)
+        except xs.FakeInputUnavailable as e:
+            test.skipTest(str(e))
+        self.conn = s.conn
         self.origin = s.conn.window_origin(s.window())
 
     def move(self, x, y):
-        self.xt.XTestFakeMotionEvent(self.d, -1, self.origin[0] + x, self.origin[1] + y, 0)
+        self.fake.move(self.origin[0] + x, self.origin[1] + y)
 
     def press(self, x, y):
         self.move(x, y)
-        self.xt.XTestFakeButtonEvent(self.d, 1, 1, 0)
-        self.xt.XTestFakeButtonEvent(self.d, 1, 0, 0)
+        self.fake.button(1, True)
+        self.fake.button(1, False)
 
     def key(self, keysym, down):
-        self.xt.XTestFakeKeyEvent(self.d, _x11.XKeysymToKeycode(self.d, keysym), down, 0)
+        self.fake.key(self.conn.keycode(keysym), down)
 
     def flush(self):
-        _x11.XFlush(self.d)
+        self.conn.flush()
 
 
 def wait_presses(s, count, timeout):
@@ -152,10 +145,8 @@ class WakeupTest(unittest.TestCase):
             # The X server's own repeat is turned off (on this private
             # server): each of its repeats would wake the loop by itself.
             # SDL's key repeat, made when the loop pumps, is what is tested.
-            control = XKeyboardControl(auto_repeat_mode=AUTO_REPEAT_MODE_OFF)
-            _x11.XChangeKeyboardControl(s.conn.d, KB_AUTO_REPEAT_MODE, ctypes.byref(control))
-            _x11.XSetInputFocus(s.conn.d, s.window(), REVERT_TO_PARENT, 0)
-            _x11.XSync(s.conn.d, 0)
+            s.conn.set_auto_repeat(False)
+            s.conn.focus_window(s.window())
             before = s.stdout().count(b"ASD\n")
             inp.key(0x78, 1)  # 'x'
             inp.flush()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codes the widgets and the event loop hand each other.
 #ifndef KESSOLO_CODES_H
 #define KESSOLO_CODES_H

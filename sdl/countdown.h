@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tea countdown shared by both programs: one tick a second in the window
 // caption, then the red alarm, then the end of the process.
 #ifndef KESSOLO_COUNTDOWN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The event loop's sleep: until SDL has an event queued or the nearest
 // timer is due, with no wake-up in between.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "radbott.h"
 
 #include "line.h"

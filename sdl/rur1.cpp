@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rur1.h"
 
 #include <cstdlib>

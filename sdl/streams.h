@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard streams: made safe at start, and diagnostic lines that never
 // block, stop or end the program.
 #ifndef KESSOLO_STREAMS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timers whose functions run on the main thread.
 //
 // A timer is a deadline on the timers' clock (kTimerClock), kept in a slot of its own;

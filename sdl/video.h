@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL's video: how it is started (the settings the program gives SDL, which
 // drivers count), and how the display surface is presented.
 #ifndef KESSOLO_VIDEO_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BasicView, the base of every element; the toolkit's revision and its
 // language table.
 #ifndef KESSOLO_VIEW_H

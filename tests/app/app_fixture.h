@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the two programs' window tests: a fake clock for the countdown,
 // the caption, and pixel checks on the display surface.
 #ifndef KESSOLO_APP_FIXTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kessolo window: choice, info panel, language file and countdown.
 #include <cstdio>
 #include <fstream>

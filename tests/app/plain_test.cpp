@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kessolo-plain window: set-up, choice and countdown.
 #include <cstdlib>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window whose events come from another thread, through the toolkit's
 // posts: a user event (an element's postUserEvent), then the quit request
 // (pushEventAndWake). The window has kessolo-plain's size, so the harness

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Drives the tea-timer programs in a private X server for the end-to-end
 tests: the one way in for the test files, which import nothing of the
 harness package xharness but through here (see its modules for what each
@@ -42,8 +43,8 @@ from xharness.watcher import Watcher  # noqa: E402,F401
 from xharness.wm import WindowManager  # noqa: E402,F401
 from xharness.xext import FakeInput, FakeInputUnavailable  # noqa: E402,F401
 from xharness.xlib import (  # noqa: E402,F401
-    CLIENT_MESSAGE, IS_VIEWABLE, XClientMessageEvent, XConnection, XErrorEvent, XEvent,
-    XWindowAttributes)
+    CLIENT_MESSAGE, IS_VIEWABLE, PROPERTY_CHANGE_MASK, XClientMessageEvent, XConnection,
+    XErrorEvent, XEvent, XWindowAttributes)
 from xharness.xserver import Xvfb  # noqa: E402,F401
 from xharness.xwd import TRUE_COLOR, DIRECT_COLOR, Z_PIXMAP, parse_xwd  # noqa: E402,F401
 from xharness.xwd import capture as capture_window  # noqa: E402,F401

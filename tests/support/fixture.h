@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way tests put the toolkit's process-wide state in order: derive
 // the fixture from ToolkitTest (or from WidgetTest, which adds SDL's video
 // and event queue). A derived fixture calls its base's SetUp first and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the radio group of both programs' windows puts its knobs, as the
 // tests aim at them and draw them. The group starts at (10, 10) in the
 // window: its title on the first row, then the knobs, five to a column,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers: SDL surfaces of a chosen depth, pixel reads, and expected
 // pictures that tests build from glyph bitmaps and layout rules.
 #ifndef KESSOLO_TEST_PICTURES_H

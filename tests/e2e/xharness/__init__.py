@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A small harness for running the tea-timer programs in a private X server.
 
 Used by the end-to-end tests (only through x11session.py), by the script that

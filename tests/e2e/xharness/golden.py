@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The golden pictures of tests/golden, as the end-to-end tests expect the
 real window to show them, and what a wait for a picture leaves behind when
 the window never shows it: the actual picture and a diff (PNG files) next

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """libX11 through ctypes: the calls the harness, the desktop tests and the
 benchmark make, the event structures they read, and XConnection, one client
 connection with the questions the tests ask of the server (the top-level
@@ -381,6 +382,14 @@ class XConnection:
                            ctypes.byref(rx), ctypes.byref(ry), ctypes.byref(wx),
                            ctypes.byref(wy), ctypes.byref(mask))
         return rx.value, ry.value
+
+    def event_masks(self, window):
+        """The events that all clients together select on the window (the
+        OR of their masks), or None when the window is gone."""
+        attrs = XWindowAttributes()
+        if not libx11.XGetWindowAttributes(self.d, window, ctypes.byref(attrs)):
+            return None
+        return attrs.all_event_masks
 
     def flush(self):
         """Sends what this connection has buffered."""

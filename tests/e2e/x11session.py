@@ -28,6 +28,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from xharness.children import die_with_parent as _die_with_parent  # noqa: E402,F401
+from xharness.children import start as start_child, stop as stop_child  # noqa: E402,F401
 from xharness.desktop import (  # noqa: E402,F401
     ICON_MASK_HINT, ICON_PIXMAP_HINT, ICONIC_STATE, INPUT_HINT, P_POSITION, URGENCY_HINT,
     US_POSITION, Desktop, RootListener, wait_for, wait_settled)

@@ -2,6 +2,7 @@
 #include "datlist.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +41,12 @@ void File::Attach(std::string name, FILE* stream) {
 bool File::IsOpen() const { return FI_Stream != nullptr; }
 
 FILE* File::Get() const { return FI_Stream; }
+
+long long File::Size() const {
+    struct stat st;
+    if (!FI_Stream || fstat(fileno(FI_Stream), &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
+}
 
 std::string File::ReadLine() {
     std::string line;

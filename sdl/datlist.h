@@ -22,6 +22,8 @@ public:
     void Attach(std::string name, FILE* stream);
     bool IsOpen() const;
     FILE* Get() const;
+    // The size in bytes of the open file, or -1 without one.
+    long long Size() const;
     std::string ReadLine();
     void WriteLine(std::string text);
     void Close();

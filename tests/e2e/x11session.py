@@ -36,6 +36,7 @@ from xharness.golden import picture as golden  # noqa: E402,F401
 from xharness.layout import (  # noqa: E402,F401
     COUNT_CAPTION, INFO_BUTTON_POINTS, LABELS, WINDOW_SIZE, knob_label_point, parse_count)
 from xharness.picture import Picture, read_png_pixels  # noqa: E402,F401
+from xharness.preload import preload  # noqa: E402,F401
 from xharness.session import LIBRARY_STDERR, Session, own_stderr_lines  # noqa: E402,F401
 from xharness.slowdown import SLOWDOWN, scaled  # noqa: E402,F401
 from xharness.testrun import (  # noqa: E402,F401
@@ -46,6 +47,6 @@ from xharness.xext import FakeInput, FakeInputUnavailable  # noqa: E402,F401
 from xharness.xlib import (  # noqa: E402,F401
     CLIENT_MESSAGE, IS_VIEWABLE, PROPERTY_CHANGE_MASK, XClientMessageEvent, XConnection,
     XErrorEvent, XEvent, XWindowAttributes)
-from xharness.xserver import Xvfb  # noqa: E402,F401
+from xharness.xserver import Xvfb, Xvnc  # noqa: E402,F401
 from xharness.xwd import TRUE_COLOR, DIRECT_COLOR, Z_PIXMAP, parse_xwd  # noqa: E402,F401
 from xharness.xwd import capture as capture_window  # noqa: E402,F401

@@ -372,7 +372,7 @@ TEST_F(LanguageTable, AFileAboveOneMebibyteTranslatesNothing) {
     const std::string pair = "Tee fertig\nTea ready\n";
     for (const std::size_t size : {std::size_t{1024 * 1024}, std::size_t{1024 * 1024 + 1}}) {
         SCOPED_TRACE(size);
-        reset();
+        resetToolkit();
         // The pair first, then a key line that fills the file to its size.
         const std::string file = pair + std::string(size - pair.size(), 'x');
         ASSERT_EQ(file.size(), size);

@@ -14,11 +14,8 @@ Usage: test_typing.py --kessolo EXE --plain EXE --source-dir DIR
                       --wm NAME --case minimised|covered|shown|restart
 """
 
-import ctypes
 import os
-import select
 import sys
-import threading
 import time
 import unittest
 
@@ -26,10 +23,6 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import x11session as xs  # noqa: E402
-import xdesktop as xd  # noqa: E402
-from xharness import xext  # noqa: E402
-from xharness.xlib import KEY_PRESS, KEY_PRESS_MASK, XConnection, XEvent  # noqa: E402
-from xharness.xlib import libx11 as _x11  # noqa: E402
 
 PROGRAM = "plain"
 RED = (250, 0, 0)
@@ -37,50 +30,6 @@ ALARM = "Tee fertig"
 KEY_INTERVAL = 0.2
 XK_A = 0x61
 SCREEN = (1000, 600)
-
-
-class Typist(threading.Thread):
-    """A top-level window of its own that counts the key presses it gets,
-    as a terminal the user types into would take them."""
-
-    def __init__(self, display, width, height):
-        super().__init__(daemon=True)
-        self._connection = XConnection(display)
-        d = self._connection.d
-        self.window = _x11.XCreateSimpleWindow(d, self._connection.root, 0, 0, width, height,
-                                               0, 0, 0x208040)
-        _x11.XStoreName(d, self.window, b"typist")
-        _x11.XSelectInput(d, self.window, KEY_PRESS_MASK)
-        _x11.XMapWindow(d, self.window)
-        _x11.XSync(d, 0)
-        self._lock = threading.Lock()
-        self._stopping = False
-        self.keys = 0
-
-    def run(self):
-        d = self._connection.d
-        fd = _x11.XConnectionNumber(d)
-        event = XEvent()
-        while True:
-            with self._lock:
-                if self._stopping:
-                    return
-            while _x11.XPending(d):
-                _x11.XNextEvent(d, ctypes.byref(event))
-                if event.type == KEY_PRESS and event.xany.window == self.window:
-                    with self._lock:
-                        self.keys += 1
-            select.select([fd], [], [], 0.02)
-
-    def count(self):
-        with self._lock:
-            return self.keys
-
-    def stop(self):
-        with self._lock:
-            self._stopping = True
-        self.join(5)
-        self._connection.close()
 
 
 def overlap(a, b):
@@ -94,14 +43,14 @@ class TypingTest(unittest.TestCase):
         self.wm = xs.CONFIG.wm
         if not xs.wm_installed(self.wm):
             self.skipTest("%s is not installed" % self.wm)
-        if not xext.xtst:
-            self.skipTest("libXtst is not installed")
 
     def test_keys_reach_the_window_typed_into(self):
         with xs.Session(PROGRAM, window_manager=self.wm, screen_size=SCREEN) as s, \
-                xd.Desktop(s.xvfb.display) as desk:
-            if not xext.has_xtest(desk.d):
-                self.skipTest("the X server has no XTEST")
+                xs.Desktop(s.xvfb.display) as desk:
+            try:
+                self.input = xs.FakeInput(desk)
+            except xs.FakeInputUnavailable as e:
+                self.skipTest(str(e))
             self.typist = None
             try:
                 self.run_trial(s, desk)
@@ -115,12 +64,12 @@ class TypingTest(unittest.TestCase):
         case = xs.CONFIG.case
         window = s.window()
         s.watcher.wait_caption("0/180", 5)
-        self.assertTrue(xd.wait_settled(desk, window, 5 * xs.SLOWDOWN), "the window keeps moving")
+        self.assertTrue(xs.wait_settled(desk, window, 5 * xs.SLOWDOWN), "the window keeps moving")
         s.choose("0.5", 30, timeout=3)
 
         if case in ("minimised", "restart"):
             s.xdotool("windowminimize", window)
-            self.assertTrue(xd.wait_for(lambda: desk.wm_state(window) == xd.ICONIC_STATE
+            self.assertTrue(xs.wait_for(lambda: desk.wm_state(window) == xs.ICONIC_STATE
                                         and not self.viewable(s, window), 3 * xs.SLOWDOWN),
                             "the window did not become minimised")
         if case == "restart":
@@ -128,14 +77,14 @@ class TypingTest(unittest.TestCase):
             time.sleep(0.5)
             self.assertIsNone(s.proc.poll(), "the program ended when the window manager was "
                               "replaced\n%s" % s.output_summary())
-            self.assertEqual(desk.wm_state(window), xd.ICONIC_STATE,
+            self.assertEqual(desk.wm_state(window), xs.ICONIC_STATE,
                              "the new %s did not keep the window minimised" % self.wm)
             self.assertFalse(self.viewable(s, window), "the window is shown after the restart")
 
         size = SCREEN if case == "covered" else (300, 200)
-        typist = self.typist = Typist(s.xvfb.display, *size)
+        typist = self.typist = xs.Typist(s.xvfb.display, *size)
         typist.start()
-        self.assertTrue(xd.wait_settled(desk, typist.window, 5 * xs.SLOWDOWN),
+        self.assertTrue(xs.wait_settled(desk, typist.window, 5 * xs.SLOWDOWN),
                         "the window typed into keeps moving")
         if case == "shown":
             self.put_beside(desk, window, typist.window)
@@ -143,8 +92,8 @@ class TypingTest(unittest.TestCase):
         tx, ty, tw, th = desk.geometry(typist.window)
         # The pointer rests on the window typed into, away from the timer's.
         corner = (tx + tw - 5, ty + th - 5)
-        xext.move_pointer(desk.d, *corner)
-        _x11.XSync(desk.d, 0)
+        self.input.move(*corner)
+        desk.sync()
         if case == "covered":
             self.assertTrue(self.above(desk, typist.window, window), "the timer is not covered")
             self.assertFalse(overlap(desk.geometry(desk.frame(window)), (*corner, 1, 1)))
@@ -152,13 +101,13 @@ class TypingTest(unittest.TestCase):
         # Typing from three seconds before the alarm to a second before the
         # end.
         s.watcher.wait_caption("27/30", 35)
-        keycode = _x11.XKeysymToKeycode(desk.d, XK_A)
+        keycode = desk.keycode(XK_A)
         front = typist.window if case == "covered" else None
         sent, t_alarm, t_shown, next_key = 0, None, None, time.monotonic()
         while t_alarm is None or time.monotonic() < t_alarm + 2.0:
-            xext.key(desk.d, keycode, True)
-            xext.key(desk.d, keycode, False)
-            _x11.XSync(desk.d, 0)
+            self.input.key(keycode, True)
+            self.input.key(keycode, False)
+            desk.sync()
             sent += 1
             next_key += KEY_INTERVAL
             if t_alarm is None:
@@ -172,7 +121,7 @@ class TypingTest(unittest.TestCase):
             self.fail("after the alarm the timer's window is %s (WM_STATE %s)"
                       % (self.describe(s, desk, window, front), desk.wm_state(window)))
         flags = desk.wm_hints_flags(window)
-        xd.wait_for(lambda: typist.count() >= sent, 0.5)
+        xs.wait_for(lambda: typist.count() >= sent, 0.5)
         got = typist.count()
         sys.stderr.write("typing trial, %s, %s SDL, %s: %d keys sent, %d reached the window "
                          "typed into; shown again %.2f s after the alarm caption\n"
@@ -182,7 +131,7 @@ class TypingTest(unittest.TestCase):
         self.assertEqual(got, sent, "%d of %d keys went elsewhere; the focus is on 0x%x "
                          "(the timer's window is 0x%x)" % (sent - got, sent, desk.focus(), window))
         self.assertTrue(desk.holds_focus(typist.window), "the focus left the window typed into")
-        self.assertTrue(flags & xd.URGENCY_HINT, "WM_HINTS flags 0x%x" % flags)
+        self.assertTrue(flags & xs.URGENCY_HINT, "WM_HINTS flags 0x%x" % flags)
         t_exit, rc = s.watcher.wait_exit(5)
         self.assertEqual(rc, 0, s.output_summary())
         self.assertEqual(xs.own_stderr_lines(s.stderr()), [])
@@ -194,9 +143,8 @@ class TypingTest(unittest.TestCase):
         room, so that both are in plain view."""
         x, y, w, h = desk.geometry(desk.frame(window))
         target = (SCREEN[0] - 320, 20) if x + w / 2 < SCREEN[0] / 2 else (10, 20)
-        _x11.XMoveWindow(desk.d, typist, *target)
-        _x11.XSync(desk.d, 0)
-        self.assertTrue(xd.wait_for(lambda: not overlap(desk.geometry(desk.frame(window)),
+        desk.move(typist, *target)
+        self.assertTrue(xs.wait_for(lambda: not overlap(desk.geometry(desk.frame(window)),
                                                         desk.geometry(desk.frame(typist))),
                                     3 * xs.SLOWDOWN),
                         "the two windows overlap: %s and %s" % (
@@ -205,10 +153,10 @@ class TypingTest(unittest.TestCase):
     def give_focus(self, desk, typist):
         """Window managers focus a new window; where one did not, the test
         asks for it as a pager would (_NET_ACTIVE_WINDOW, source 2)."""
-        if xd.wait_for(lambda: desk.holds_focus(typist), 2 * xs.SLOWDOWN):
+        if xs.wait_for(lambda: desk.holds_focus(typist), 2 * xs.SLOWDOWN):
             return
         desk.activate(typist)
-        self.assertTrue(xd.wait_for(lambda: desk.holds_focus(typist), 3 * xs.SLOWDOWN),
+        self.assertTrue(xs.wait_for(lambda: desk.holds_focus(typist), 3 * xs.SLOWDOWN),
                         "the window typed into did not get the focus (it is on 0x%x)"
                         % desk.focus())
 

@@ -1,6 +1,9 @@
+# SPDX-License-Identifier: MIT
 # Set-up, build and test entry points over CMake. The README documents two
 # of them: `make run` builds and starts kessolo, `make test` builds and runs
-# every test. Both install the Debian packages they need first.
+# every test. Both install the Debian packages they need first: `make run`,
+# `make build` and `make deb` the run set of scripts/install-deps (compiler,
+# CMake, the libraries the programs link), every test run the test set.
 #
 # `make test` is a list of test runs, each a target of its own that also
 # works alone (`make test-asan`). It compiles every build tree first, side
@@ -66,38 +69,47 @@ CMAKE_BUILD := env -u MAKEFLAGS -u MFLAGS cmake --build
 # Every configure below names each of the project's options. CMake keeps
 # options in the build directory's cache, so an option a target left out
 # would be whatever the previous target there chose (after `make test`,
-# `make build` would otherwise compile with -Werror).
+# `make build` would otherwise compile with -Werror). TESTS and BENCHMARKS
+# are ON, OFF or AUTO (built when their packages are installed).
 # $(call configure,DIR,BUILD_TYPE,WERROR,SANITIZE,TESTS,BENCHMARKS)
 configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=$(2) -DKESSOLO_WERROR=$(3) \
 	  -DKESSOLO_SANITIZE=$(4) -DKESSOLO_TESTS=$(5) -DKESSOLO_BENCHMARKS=$(6) -DKESSOLO_FUZZ=OFF \
 	  -DKESSOLO_TEST_SLOTS_PER_CORE=$(SLOTS_PER_CORE)
 
-.PHONY: deps build run test $(TEST_BUILDS) $(TEST_RUNS) clean
+.PHONY: deps deps-run deps-test build run test test-spdx $(TEST_BUILDS) $(TEST_RUNS) clean
 
-deps:
-	scripts/install-deps
+# What building and running needs, and what the test runs need on top.
+deps-run:
+	scripts/install-deps run
 
-# Programs, tests and benchmarks with the warnings the compiler gives, not
-# as errors.
-build: deps
-	$(call configure,$(BUILD_DIR),$(BUILD_TYPE),OFF,,ON,ON)
+deps-test:
+	scripts/install-deps test
+
+deps: deps-test
+
+# The programs, with the warnings the compiler gives, not as errors, and
+# the tests and benchmarks when their packages are installed (after `make
+# test`, or `scripts/install-deps test`): this target installs only the
+# run set, and CMake says what it leaves out.
+build: deps-run
+	$(call configure,$(BUILD_DIR),$(BUILD_TYPE),OFF,,AUTO,AUTO)
 	$(CMAKE_BUILD) $(BUILD_DIR) -j$(JOBS)
 
 # The same tree as `build`; only the two programs are compiled.
-run: deps
-	$(call configure,$(BUILD_DIR),$(BUILD_TYPE),OFF,,ON,ON)
+run: deps-run
+	$(call configure,$(BUILD_DIR),$(BUILD_TYPE),OFF,,AUTO,AUTO)
 	$(CMAKE_BUILD) $(BUILD_DIR) -j$(JOBS) --target kessolo kessolo-plain
 	./$(BUILD_DIR)/kessolo
 
 # Every build first, side by side (each is parallel inside; compiling
 # shares the cores well), then the runs. Targets that go at once print
 # their output in one piece each, when they end (-Otarget).
-test: deps
+test: deps-test
 	$(MAKE) -j$(words $(TEST_BUILDS)) -Otarget $(TEST_BUILDS)
 	$(MAKE) -j$(RUNS_AT_ONCE) $(if $(filter-out 1,$(RUNS_AT_ONCE)),-Otarget) $(TEST_RUNS)
 
 # The same tree as `build`, with warnings as errors.
-build-tests: deps
+build-tests: deps-test
 	$(call configure,$(BUILD_DIR),$(BUILD_TYPE),ON,,ON,ON)
 	$(CMAKE_BUILD) $(BUILD_DIR) -j$(JOBS)
 
@@ -130,7 +142,7 @@ test-classic: build-tests
 
 # The tests built with AddressSanitizer and UndefinedBehaviorSanitizer, run
 # against sdl12-compat. Benchmarks are left out: they measure nothing there.
-build-asan: deps
+build-asan: deps-test
 	$(call configure,$(ASAN_DIR),Debug,ON,address$(comma)undefined,ON,OFF)
 	$(CMAKE_BUILD) $(ASAN_DIR) -j$(JOBS)
 
@@ -143,19 +155,26 @@ test-asan: build-asan
 # The C++ sources follow .clang-format; the desktop entry, the manual pages
 # and the AppStream metainfo pass their validators. A metainfo file without
 # a content rating is an error here; the validator itself only notes it.
-test-lint: deps
+# Last, every source file must name its licence (test-spdx).
+test-lint: deps-test
 	@echo "== formatting, desktop entry, manual pages, metainfo"
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 	desktop-file-validate data/kessolo.desktop
 	appstreamcli validate --no-net --override=content-rating-missing=error data/*.metainfo.xml
 	for m in man/*.1; do out=$$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$$m" 2>&1 >/dev/null); \
 	  if [ -n "$$out" ]; then echo "$$m: $$out"; exit 1; fi; done
+	scripts/check-spdx
+
+# Every tracked source file (C++, Python, shell, CMake, make) carries the
+# SPDX identifier of the project's licence at its top.
+test-spdx:
+	scripts/check-spdx
 
 # Each fuzzer runs for a bounded time from the seed corpus in fuzz/corpus;
 # a crash, leak or sanitizer report fails the run.
 FUZZ_SECONDS ?= 60
 
-build-fuzz: deps
+build-fuzz: deps-test
 	scripts/run-fuzzers --build-only
 
 test-fuzz: build-fuzz
@@ -177,7 +196,7 @@ TSAN_REPORTS := $(TSAN_DIR)/tsan-reports
 TSAN_OPTIONS := print_suppressions=0:halt_on_error=1:second_deadlock_stack=1:exitcode=66:suppressions=$(CURDIR)/$(TSAN_SUPPRESSIONS):log_path=$(CURDIR)/$(TSAN_REPORTS)/report
 NO_ASLR := setarch $(shell uname -m) -R
 
-build-tsan: deps
+build-tsan: deps-test
 	$(call configure,$(TSAN_DIR),RelWithDebInfo,ON,thread,ON,OFF)
 	$(NO_ASLR) $(CMAKE_BUILD) $(TSAN_DIR) -j$(JOBS)
 
@@ -200,7 +219,7 @@ test-tsan: build-tsan
 # generator (cmake/package.cmake) writes DEB_DIR/kessolo_<version>_<arch>.deb.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
-deb: deps
+deb: deps-run
 	$(call configure,$(DEB_DIR),Release,OFF,,OFF,OFF) \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
@@ -210,7 +229,7 @@ deb: deps
 
 # The package against the install it was made from: files, control fields,
 # dependencies, metainfo, lintian (scripts/check-deb).
-test-package: deb
+test-package: deps-test deb
 	$(BESIDE) scripts/check-deb $(DEB_DIR)
 
 clean:

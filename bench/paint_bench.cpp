@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of the kessolo window's drawing and of loading a language file.
 //
 // The window is the real one: `Start` assembled by `assembleWindow` on a

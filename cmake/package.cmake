@@ -1,10 +1,15 @@
+# SPDX-License-Identifier: MIT
 # A Debian package of what `cmake --install` installs, built by CPack's DEB
 # generator: `cpack -G DEB` in a configured build directory (`make deb`
 # does it in build-deb/, a Release build without tests and benchmarks).
 # The package holds exactly the files of install.cmake, under /usr, with
-# the binaries stripped. Its Depends line is not written here: CPack runs
-# dpkg-shlibdeps (package dpkg-dev) on the binaries, which names the
-# package of every shared library they link, at the version the build saw.
+# the binaries stripped, and with them what Debian asks of every package in
+# /usr/share/doc/kessolo: the copyright file (machine-readable) and the
+# changelog, which for a native package like this one is changelog.gz
+# (both installed by install.cmake). Its Depends line is not written here:
+# CPack runs dpkg-shlibdeps (package dpkg-dev) on the binaries, which names
+# the package of every shared library they link, at the version the build
+# saw.
 # Included from the top-level CMakeLists.txt after install.cmake.
 
 set(CPACK_GENERATOR DEB)
@@ -27,8 +32,9 @@ caption says that the tea is ready, and the timer closes three seconds
 later.
 
 The texts are German; a language file translates them (English and Dutch
-examples are in /usr/share/kessolo/lang). kessolo-plain is the same timer
-without language file and info panel. Both programs use SDL 1.2.")
+examples are in /usr/share/doc/kessolo/examples). kessolo-plain is the
+same timer without language file and info panel. Both programs use SDL
+1.2.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the edit field inside a root box: key codes, clicks, paints,
 // hiding and new texts in any order.
 //

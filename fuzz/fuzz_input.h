@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzzers share besides the fenced surface: reading the input byte
 // by byte, and stopping on a broken promise.
 #ifndef KESSOLO_FUZZ_FUZZ_INPUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the language file: the input is the content of "rur1.txt". The
 // table that setLanFile builds is compared with a table built here from the
 // same bytes, and every lookup the programs make (plus keys taken from the

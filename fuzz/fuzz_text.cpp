@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes Text::set and Text::paint on a small fenced surface.
 //
 // Input: byte 0 chooses the revision, the glyph size, the form and the

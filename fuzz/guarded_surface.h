@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small 32-bit software surface whose pixel memory is fenced for
 // AddressSanitizer: whole poisoned rows above and below the picture and a
 // poisoned gap at the end of every row. A write one pixel left or right of

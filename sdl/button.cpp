@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "button.h"
 
 Button::Button(int e) : BT_TextOnly(false) { BV_evUserCode = e; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Button: a push button with a one-line label.
 #ifndef KESSOLO_BUTTON_H
 #define KESSOLO_BUTTON_H

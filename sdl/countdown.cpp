@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "countdown.h"
 
 #include <cmath>
@@ -17,8 +18,11 @@ int Zges = 99;
 bool schuess = false;
 
 namespace {
-CountdownWindow gWindow{};
+CountdownWindow gAlarmWindow{};
 CountdownClock gClock = timerClockMs;
+
+[[noreturn]] void endProcess(int status) { std::exit(status); }
+CountdownEnd gEnd = endProcess;
 
 // The schedule: caption k is due k seconds after caption 0; the end is due
 // three seconds after the alarm was shown.
@@ -35,7 +39,8 @@ void armFor(Uint32 due) {
 void showAlarm() {
     // Setting the mode again may hand back a new surface with undefined
     // pixels, so everything is taken from the surface it returns.
-    if (SDL_Surface* s = SDL_SetVideoMode(gWindow.width, gWindow.height, 0, SDL_HWSURFACE | SDL_HWPALETTE))
+    if (SDL_Surface* s =
+            SDL_SetVideoMode(gAlarmWindow.width, gAlarmWindow.height, 0, SDL_HWSURFACE | SDL_HWPALETTE))
         BasicView::BV_screen = s;
     attachDesktop();
     if (SDL_Surface* screen = BasicView::BV_screen) {
@@ -43,14 +48,15 @@ void showAlarm() {
         SDL_Flip(screen);
     }
     askForAttention();
-    SDL_WM_SetCaption(gWindow.alarmText ? gWindow.alarmText->c_str() : kAlarmText, "");
+    SDL_WM_SetCaption(gAlarmWindow.alarmText ? gAlarmWindow.alarmText->c_str() : kAlarmText, "");
 }
 }  // namespace
 
-void setCountdownWindow(const CountdownWindow& w) { gWindow = w; }
+void setCountdownWindow(const CountdownWindow& w) { gAlarmWindow = w; }
 
-void restartCountdownForTesting(CountdownClock clock) {
+void restartCountdownForTesting(CountdownClock clock, CountdownEnd end) {
     gClock = clock ? clock : timerClockMs;
+    gEnd = end ? end : endProcess;
     ticks = -1;
     Zges = 99;
     schuess = false;
@@ -71,7 +77,10 @@ Uint32 Uhrtick(Uint32) {
         // by every whole second that has passed, not by one.
         seconds += late / 1000;
     }
-    if (schuess) std::exit(0);
+    if (schuess) {
+        gEnd(0);
+        return 0;  // only a test's end returns; nothing is armed again
+    }
     if (!gScheduled) {
         gScheduled = true;
         gDue = gClock();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tea countdown shared by both programs: one tick a second in the window
 // caption, then the red alarm, then the end of the process.
 #ifndef KESSOLO_COUNTDOWN_H
@@ -25,15 +26,18 @@ struct CountdownWindow {
 void setCountdownWindow(const CountdownWindow& w);
 
 // For tests: puts ticks, Zges, schuess and the schedule back to their start
-// values and makes the schedule keep to `clock` (in milliseconds), or to the
-// timers' own clock when it is null.
+// values, makes the schedule keep to `clock` (in milliseconds), or to the
+// timers' own clock when it is null, and ends the countdown through `end`
+// instead of ending the process, or through std::exit when it is null. A
+// test's `end` records the status and returns; the countdown then stops.
 using CountdownClock = Uint32 (*)();
-void restartCountdownForTesting(CountdownClock clock);
+using CountdownEnd = void (*)(int status);
+void restartCountdownForTesting(CountdownClock clock, CountdownEnd end);
 
 // The timer function: caption "%d/%d" each second, the alarm when the time is
-// up, exit(0) three seconds after the alarm was shown. Arms itself on the
-// countdown timer slot. After a stall the caption jumps to the seconds that
-// have really passed.
+// up, the end (status 0) three seconds after the alarm was shown. Arms itself
+// on the countdown timer slot. After a stall the caption jumps to the seconds
+// that have really passed.
 Uint32 Uhrtick(Uint32 interval);
 
 // The steeping times offered, in minutes, in the order the knobs show them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "datlist.h"
 
 #include <fcntl.h>

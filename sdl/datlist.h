@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File, a line-oriented text file; DatList, the subdirectories of a directory.
 #ifndef KESSOLO_DATLIST_H
 #define KESSOLO_DATLIST_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop.h"
 
 #include <SDL.h>
@@ -13,16 +14,17 @@
 #include <string>
 
 #include "icon.h"
-#include "view.h"
+#include "streams.h"
+#include "video.h"
 
 namespace {
 // SDL's own connection and the top-level window the window manager sees;
 // neither is ever closed or destroyed here.
 Display* gDisplay = nullptr;
-Window gWindow = 0;
+Window gTopLevel = 0;
 
 // True when the last attachDesktop() found an X11 display and window.
-bool hasDesktop() { return gDisplay != nullptr && gWindow != 0; }
+bool hasDesktop() { return gDisplay != nullptr && gTopLevel != 0; }
 
 // Xlib calls this when the connection to the display is gone (the server
 // ended, the network went down). Returning would make Xlib call exit(), and
@@ -48,7 +50,7 @@ long wmState() {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     long state = WithdrawnState;
-    if (XGetWindowProperty(gDisplay, gWindow, wmStateAtom, 0, 2, False, wmStateAtom, &type, &format, &count,
+    if (XGetWindowProperty(gDisplay, gTopLevel, wmStateAtom, 0, 2, False, wmStateAtom, &type, &format, &count,
                            &after, &data) == Success &&
         data && format == 32 && count >= 1)
         state = reinterpret_cast<long*>(data)[0];
@@ -58,7 +60,7 @@ long wmState() {
 
 bool isViewable() {
     XWindowAttributes attrs;
-    return XGetWindowAttributes(gDisplay, gWindow, &attrs) && attrs.map_state == IsViewable;
+    return XGetWindowAttributes(gDisplay, gTopLevel, &attrs) && attrs.map_state == IsViewable;
 }
 
 // Asks the server every 2 ms, for at most `ms` milliseconds, until `done`
@@ -76,7 +78,7 @@ bool waitFor(Condition done, int ms) {
 
 void attachDesktop() {
     gDisplay = nullptr;
-    gWindow = 0;
+    gTopLevel = 0;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11) return;
@@ -84,7 +86,7 @@ void attachDesktop() {
     endOnLostDisplay();
     // Classic SDL draws into a child of the managed window; sdl12-compat
     // hands the same window for both.
-    gWindow = info.info.x11.wmwindow ? info.info.x11.wmwindow : info.info.x11.window;
+    gTopLevel = info.info.x11.wmwindow ? info.info.x11.wmwindow : info.info.x11.window;
 }
 
 int desktopConnectionFd() { return gDisplay ? ConnectionNumber(gDisplay) : -1; }
@@ -113,13 +115,12 @@ void setWindowIcon() {
                 if (kIconRGBA[(y * kIconSize + x) * 4 + 3] >= 128)
                     mask[y * rowBytes + x / 8] |= static_cast<Uint8>(0x80 >> (x % 8));
     }
-    // sdl12-compat (which reports itself as 1.2.50 or later) hands the
+    // sdl12-compat hands the
     // pixels with their alpha to SDL2, which writes them to _NET_WM_ICON;
     // a mask would replace that alpha by all or nothing. Classic SDL makes
     // an X11 icon pixmap, which has no alpha: it takes the mask, and the
     // colours are copied rather than blended over black.
-    const SDL_version* v = SDL_Linked_Version();
-    if (v->major == 1 && v->minor == 2 && v->patch >= 50) {
+    if (!isClassicSdl()) {
         SDL_WM_SetIcon(icon, nullptr);
     } else {
         SDL_SetAlpha(icon, 0, SDL_ALPHA_OPAQUE);
@@ -131,7 +132,7 @@ void letWindowManagerPlace() {
     if (!hasDesktop()) return;
     if (std::getenv("SDL_VIDEO_WINDOW_POS") || std::getenv("SDL_VIDEO_CENTERED")) return;
     XWindowAttributes attrs;
-    if (!XGetWindowAttributes(gDisplay, gWindow, &attrs)) return;
+    if (!XGetWindowAttributes(gDisplay, gTopLevel, &attrs)) return;
     const int screen = XScreenNumberOfScreen(attrs.screen);
     // Without a window manager (which owns the screen's WM_S selection)
     // there is nobody to place the window, and mapping it again would only
@@ -142,7 +143,7 @@ void letWindowManagerPlace() {
     if (!hints) return;
     long supplied = 0;
     // Classic SDL leaves the position to the window manager already.
-    if (!XGetWMNormalHints(gDisplay, gWindow, hints, &supplied) ||
+    if (!XGetWMNormalHints(gDisplay, gTopLevel, hints, &supplied) ||
         !(hints->flags & (USPosition | PPosition))) {
         XFree(hints);
         return;
@@ -150,12 +151,12 @@ void letWindowManagerPlace() {
     // A window manager places a window when it is mapped from the withdrawn
     // state. The window is still empty (nothing is drawn before this call),
     // so the user sees at most a blank frame for a moment.
-    XWithdrawWindow(gDisplay, gWindow, screen);
+    XWithdrawWindow(gDisplay, gTopLevel, screen);
     waitFor([] { return wmState() == WithdrawnState; }, 1000);
     hints->flags &= ~(USPosition | PPosition);
-    XSetWMNormalHints(gDisplay, gWindow, hints);
+    XSetWMNormalHints(gDisplay, gTopLevel, hints);
     XFree(hints);
-    XMapWindow(gDisplay, gWindow);
+    XMapWindow(gDisplay, gTopLevel);
     // The first picture is drawn right after this; drawn into a window not
     // yet shown again, it would be lost.
     waitFor(isViewable, 1000);
@@ -165,25 +166,25 @@ void askForAttention() {
     if (!hasDesktop()) return;
     // Mapping a minimised window asks the window manager to show it again
     // (ICCCM); a raise request puts it above the others.
-    if (wmState() == IconicState) XMapWindow(gDisplay, gWindow);
-    XRaiseWindow(gDisplay, gWindow);
+    if (wmState() == IconicState) XMapWindow(gDisplay, gTopLevel);
+    XRaiseWindow(gDisplay, gTopLevel);
 
     // The urgency hint, keeping the hints the library set.
-    XWMHints* hints = XGetWMHints(gDisplay, gWindow);
+    XWMHints* hints = XGetWMHints(gDisplay, gTopLevel);
     XWMHints none{};
     XWMHints* h = hints ? hints : &none;
     h->flags |= XUrgencyHint;
-    XSetWMHints(gDisplay, gWindow, h);
+    XSetWMHints(gDisplay, gTopLevel, h);
     if (hints) XFree(hints);
 
     // The EWMH request: add _NET_WM_STATE_DEMANDS_ATTENTION, sent to the
     // window's root on behalf of an application (source indication 1).
     XWindowAttributes attrs;
     const Window root =
-        XGetWindowAttributes(gDisplay, gWindow, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
+        XGetWindowAttributes(gDisplay, gTopLevel, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
     XEvent ev{};
     ev.xclient.type = ClientMessage;
-    ev.xclient.window = gWindow;
+    ev.xclient.window = gTopLevel;
     ev.xclient.message_type = XInternAtom(gDisplay, "_NET_WM_STATE", False);
     ev.xclient.format = 32;
     ev.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program needs of the X11 desktop that the SDL 1.2 interface does
 // not offer. All of Xlib stays inside desktop.cpp (its `Screen` would clash
 // with ours). Without X11 (the dummy driver, Wayland) there is no desktop

@@ -1,6 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "edit.h"
 
 #include <cstdio>
+
+#include "codes.h"
+#include "streams.h"
 
 Edit::Edit(int)
     : ED_SA(0), ED_x(0), ED_y(0), ED_CurserX(0), ED_CurserY(0), ED_size(0), ED_CurserPos(0), s(0) {}
@@ -32,19 +36,17 @@ void Edit::paint(int r, int g, int b) {
 }
 
 void Edit::run() {
-    postUserEvent(1000000000 + BV_Rhg * 1000000 + BV_Ghg * 1000 + BV_Bhg);
+    postUserEvent(cursorColourCode(BV_Rhg, BV_Ghg, BV_Bhg));
     // A position the cursor code cannot carry (left of column 0, for
     // instance when the cursor index points into a two-byte character) would
     // be read as a click code; the cursor is then not started.
-    if (ED_CurserX >= 0 && ED_CurserX <= 98999 && ED_CurserY >= 0 && ED_CurserY <= 999)
-        postUserEvent(1000000 + ED_CurserX * 1000 + ED_CurserY);
+    if (cursorPositionFits(ED_CurserX, ED_CurserY)) postUserEvent(cursorAtCode(ED_CurserX, ED_CurserY));
     BV_IsAktiv = true;
     trace("Edit::run()");
 }
 
 bool Edit::IfItemKlick(long x, long y) {
-    if (isKessolo() && !BV_paintIt) return false;
-    if (!isIn(x, y)) return false;
+    if (!takesClicks() || !isIn(x, y)) return false;
     run();
     return true;
 }
@@ -59,17 +61,17 @@ bool Edit::IsItemAktiv(const char c) {
     const int n = ED_size;
     int& p = ED_CurserPos;
     bool changed = true;
-    if (code == 29) {
+    if (code == kKeyRight) {
         if (p < n - 1) ++p;
-    } else if (code == 28) {
+    } else if (code == kKeyLeft) {
         if (p > 0) --p;
-    } else if (code == 8) {
+    } else if (code == kKeyBackspace) {
         if (p > 0) {
             --p;
             BV_Text.erase(static_cast<std::size_t>(p), 1);
             BV_Text.push_back(' ');
         }
-    } else if (code == 127) {
+    } else if (code == kKeyDelete) {
         if (p < n) {
             BV_Text.erase(static_cast<std::size_t>(p), 1);
             BV_Text.push_back(' ');

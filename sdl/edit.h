@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Edit: a one-line text input of fixed length.
 #ifndef KESSOLO_EDIT_H
 #define KESSOLO_EDIT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "eventwait.h"
 
 #include <poll.h>
@@ -11,6 +12,7 @@
 
 #include "desktop.h"
 #include "timer.h"
+#include "video.h"
 
 namespace {
 constexpr long long kMs = 1000000LL;
@@ -25,12 +27,6 @@ constexpr long long kOverallCap = 1000 * kMs;
 // The fallback without an X11 connection looks this often, as SDL does.
 constexpr long long kFallbackPoll = 10 * kMs;
 
-long long nowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
 // The wake-up fd: written after an event is posted from another thread.
 int wakeFd() {
     static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -41,7 +37,7 @@ int wakeFd() {
 // thousandth of its length (1 ms on a sleep of a second); a timerfd keeps to
 // its time to within the thread's timer slack (50 us).
 int deadlineFd() {
-    static const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    static const int fd = timerfd_create(kTimerClock, TFD_NONBLOCK | TFD_CLOEXEC);
     return fd;
 }
 
@@ -56,9 +52,6 @@ void drainWakeFd() {
     eventfd_t value;
     if (wakeFd() >= 0) eventfd_read(wakeFd(), &value);
 }
-
-// When the last partial update was made; 0 when none is waiting to be shown.
-long long gPartialUpdateAt = 0;
 
 // Set once the display connection has hung up: the loop then waits as it
 // does without one, and never spins on a dead fd.
@@ -79,15 +72,15 @@ long long sleepLimit(long long now) {
     long long limit = kOverallCap;
     const long long timer = nsUntilNextTimer();
     if (timer >= 0) limit = std::min(limit, timer);
-    if (gPartialUpdateAt != 0) {
+    if (const long long updated = partialUpdatePendingSince(); updated != 0) {
         long long next = -1;
         for (long long after : kPresentAfter)
-            if (gPartialUpdateAt + after > now) {
-                next = gPartialUpdateAt + after - now;
+            if (updated + after > now) {
+                next = updated + after - now;
                 break;
             }
         if (next < 0)
-            gPartialUpdateAt = 0;  // shown by now
+            partialUpdateShown();
         else
             limit = std::min(limit, next);
     }
@@ -103,12 +96,57 @@ bool eventQueued() {
 bool waitWithoutDisplay() {
     SDL_PumpEvents();
     if (eventQueued()) return true;
-    const long long limit = std::min(sleepLimit(nowNs()), kFallbackPoll);
+    const long long limit = std::min(sleepLimit(timerClockNs()), kFallbackPoll);
     if (limit <= 0) return false;
     pollfd wake{wakeFd(), POLLIN, 0};
     const timespec timeout{0, static_cast<long>(limit)};
     if (ppoll(&wake, wakeFd() >= 0 ? 1 : 0, &timeout, nullptr) > 0) drainWakeFd();
     return false;
+}
+
+// Holds SIGINT and SIGTERM back for its lifetime. The sleep admits them
+// (ppoll with `admitted()`), so a quit signal that comes after the last look
+// at the queue cannot be missed: it ends the sleep at once, and SDL's handler
+// queues the quit request (or has the next pump queue it).
+class QuitSignalsHeld {
+public:
+    QuitSignalsHeld() {
+        sigset_t quit;
+        sigemptyset(&quit);
+        sigaddset(&quit, SIGINT);
+        sigaddset(&quit, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &quit, &before_);
+    }
+    ~QuitSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    QuitSignalsHeld(const QuitSignalsHeld&) = delete;
+    QuitSignalsHeld& operator=(const QuitSignalsHeld&) = delete;
+
+    const sigset_t* admitted() const { return &before_; }
+
+private:
+    sigset_t before_;
+};
+
+// Sleeps for at most `limit` ns on the display connection, the wake-up fd
+// and the deadline's timerfd, with `mask` as the signal mask meanwhile.
+void sleepOnConnection(int displayFd, long long now, long long limit, const sigset_t* mask) {
+    pollfd fds[3] = {{displayFd, POLLIN, 0}};
+    nfds_t count = 1;
+    const nfds_t wake = count;
+    if (wakeFd() >= 0) fds[count++] = {wakeFd(), POLLIN, 0};
+    const bool onTimerFd = setDeadline(now + limit);
+    if (onTimerFd) fds[count++] = {deadlineFd(), POLLIN, 0};
+    const timespec timeout{static_cast<time_t>(limit / 1000000000LL),
+                           static_cast<long>(limit % 1000000000LL)};
+    if (ppoll(fds, count, onTimerFd ? nullptr : &timeout, mask) <= 0) return;
+    if (wake < count && fds[wake].fd == wakeFd() && (fds[wake].revents & POLLIN)) drainWakeFd();
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        // The display is gone. The pump runs into Xlib's I/O error, whose
+        // handler ends the process; should it return, the loop no longer
+        // sleeps on this fd.
+        gConnectionLost = true;
+        SDL_PumpEvents();
+    }
 }
 }  // namespace
 
@@ -116,47 +154,14 @@ bool waitForEventOrTimer() {
     const int displayFd = desktopConnectionFd();
     if (displayFd < 0 || gConnectionLost) return waitWithoutDisplay();
 
-    // A quit signal is held back from here to the sleep, which admits it:
-    // one that comes after the look cannot be missed, because it ends the
-    // sleep at once (SDL's handler queues the quit request, or has the next
-    // pump queue it).
-    sigset_t quitSignals, before;
-    sigemptyset(&quitSignals);
-    sigaddset(&quitSignals, SIGINT);
-    sigaddset(&quitSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &quitSignals, &before);
-
+    const QuitSignalsHeld held;
     SDL_PumpEvents();
     // An XSync inside SDL (classic's caption, SDL2's presentation) may have
     // read events into Xlib's queue, where the poll cannot see them.
-    if (eventQueued() || desktopEventsQueued()) {
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        return eventQueued();
-    }
-    const long long now = nowNs();
+    if (eventQueued() || desktopEventsQueued()) return eventQueued();
+    const long long now = timerClockNs();
     const long long limit = sleepLimit(now);
-    if (limit > 0) {
-        pollfd fds[3] = {{displayFd, POLLIN, 0}};
-        nfds_t count = 1;
-        const nfds_t wake = count;
-        if (wakeFd() >= 0) fds[count++] = {wakeFd(), POLLIN, 0};
-        const bool onTimerFd = setDeadline(now + limit);
-        if (onTimerFd) fds[count++] = {deadlineFd(), POLLIN, 0};
-        const timespec timeout{static_cast<time_t>(limit / 1000000000LL),
-                               static_cast<long>(limit % 1000000000LL)};
-        const int ready = ppoll(fds, count, onTimerFd ? nullptr : &timeout, &before);
-        if (ready > 0) {
-            if (wake < count && fds[wake].fd == wakeFd() && (fds[wake].revents & POLLIN)) drainWakeFd();
-            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-                // The display is gone. The pump runs into Xlib's I/O error,
-                // whose handler ends the process; should it return, the
-                // loop no longer sleeps on this fd.
-                gConnectionLost = true;
-                SDL_PumpEvents();
-            }
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (limit > 0) sleepOnConnection(displayFd, now, limit, held.admitted());
     return false;
 }
 
@@ -164,9 +169,4 @@ int pushEventAndWake(SDL_Event* ev) {
     const int result = SDL_PushEvent(ev);
     if (wakeFd() >= 0) eventfd_write(wakeFd(), 1);
     return result;
-}
-
-void notePartialUpdate() {
-    gPartialUpdateAt = nowNs();
-    if (gPartialUpdateAt == 0) gPartialUpdateAt = 1;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The event loop's sleep: until SDL has an event queued or the nearest
 // timer is due, with no wake-up in between.
 //
@@ -22,10 +23,5 @@ bool waitForEventOrTimer();
 // Posts an event from any thread and wakes the sleeping loop for it;
 // returns what SDL_PushEvent returns.
 int pushEventAndWake(SDL_Event* ev);
-
-// Notes that part of the display surface was just updated: sdl12-compat
-// shows such an update only on a later pump, so the loop pumps about 17 and
-// 50 ms afterwards.
-void notePartialUpdate();
 
 #endif

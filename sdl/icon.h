@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's icon (the teacup of the desktop entry), built into the
 // binary: sdl/icon.cpp is generated from the 48x48 PNG by scripts/embed-icon.
 #ifndef KESSOLO_ICON_H

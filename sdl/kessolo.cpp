@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "kessolo.h"
 
 #include <cstdlib>
 
 #include "countdown.h"
+#include "streams.h"
 #include "timer.h"
 
 Start::Start(const int, const char**) {

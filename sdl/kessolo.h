@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program kessolo-plain: the tea timer with a fixed caption.
 #ifndef KESSOLO_PLAIN_H
 #define KESSOLO_PLAIN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixel, point and line drawing straight into the pixel memory of an SDL surface.
 #ifndef KESSOLO_LINE_H
 #define KESSOLO_LINE_H

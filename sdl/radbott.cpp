@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "radbott.h"
 
 #include "line.h"
+#include "streams.h"
 
 namespace {
 // Selection markers: a crossed box for the chosen knob, an empty box for the
@@ -114,8 +116,7 @@ void RadBottGrup::paint() {
 }
 
 bool RadBottGrup::IfItemKlick(long x, long y) {
-    if (isKessolo() && !BV_paintIt) return false;
-    if (!isIn(x, y)) return false;
+    if (!takesClicks() || !isIn(x, y)) return false;
     if (RB_welch == 0) RB_welch = 1;
     for (std::size_t k = 0; k < RB_array.size(); ++k) {
         if (RB_array[k].isIn(x, y)) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RadBottGrup: a titled group of radio buttons laid out in columns.
 #ifndef KESSOLO_RADBOTT_H
 #define KESSOLO_RADBOTT_H

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "rur1.h"
 
 #include <cstdlib>
 
 #include "countdown.h"
+#include "streams.h"
 #include "timer.h"
 
 const char* const kGroupTitle = "Ziehen in Minuten:";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program kessolo: the tea timer with language file and info panel.
 #ifndef KESSOLO_RUR1_H
 #define KESSOLO_RUR1_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen.h"
 
 #include <cstdlib>
@@ -5,13 +6,16 @@
 #include <string>
 
 #include "button.h"
+#include "codes.h"
 #include "desktop.h"
 #include "edit.h"
 #include "eventwait.h"
 #include "line.h"
 #include "radbott.h"
+#include "streams.h"
 #include "text.h"
 #include "timer.h"
+#include "video.h"
 
 // ---------------------------------------------------------------- Box
 
@@ -56,8 +60,7 @@ void Box::PaintAll() {
 }
 
 bool Box::IfItemKlick(long x, long y) {
-    if (isKessolo() && !BV_paintIt) return false;
-    if (!isIn(x, y)) return false;
+    if (!takesClicks() || !isIn(x, y)) return false;
     AllesDeaktivieren();
     for (RadBottGrup* g : BX_ArrayRB) {
         if (g->IfItemKlick(x, y)) {
@@ -138,10 +141,10 @@ namespace {
 char keyCharacter(const SDL_keysym& key) {
     if (key.unicode != 0) return static_cast<char>(key.unicode & 0xFF);
     switch (key.sym) {
-        case SDLK_LEFT: return 28;
-        case SDLK_RIGHT: return 29;
-        case SDLK_BACKSPACE: return 8;
-        case SDLK_DELETE: return 127;
+        case SDLK_LEFT: return kKeyLeft;
+        case SDLK_RIGHT: return kKeyRight;
+        case SDLK_BACKSPACE: return kKeyBackspace;
+        case SDLK_DELETE: return kKeyDelete;
         default: return 0;
     }
 }
@@ -152,92 +155,6 @@ Screen::Screen() = default;
 Screen::~Screen() = default;
 
 namespace {
-// With SDL 1.2 on top of SDL2, a window this small would otherwise be shown
-// through an OpenGL renderer, which costs about 90 MB and a thread per core.
-// The window is drawn pixel by pixel anyway, so SDL2's plain framebuffer
-// does. A setting the user made stays as it is.
-void preferLightPresentation() {
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-}
-
-// SDL2 grabs the pointer when it takes a press and lets go when it takes the
-// release. When the program takes them late, a click made outside the window
-// in between is delivered to the window with its position pulled in to the
-// nearest edge: past the bottom-right corner, onto the info button. SDL 1.2
-// never grabbed on a press; the X server's own grab for a held button already
-// sends the release to the window.
-// SDL2 also drops a press that comes within 10 ms of the window getting the
-// keyboard focus, so that the click that focuses a window does nothing else.
-// Under a click-to-focus window manager that swallows the one click a user
-// makes on the timer while another window is in front; SDL 1.2 took it.
-// A setting the user made stays as it is.
-void keepPressesToTheWindow() {
-    setenv("SDL_MOUSE_AUTO_CAPTURE", "0", 0);
-    setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 0);
-}
-
-// sdl12-compat can show the window larger (SDL12COMPAT_WINDOW_SCALING) but
-// blows it up with linear filtering by default, which blurs the pixel font;
-// nearest neighbour keeps every pixel a sharp square. A desktop that
-// announces an integer scale through GDK_SCALE (2, 3 or 4) gets the window
-// at that scale. Settings the user made stay as they are. Classic SDL reads
-// neither variable and cannot scale.
-void scaleLikeTheDesktop() {
-    if (!std::getenv("SDL12COMPAT_WINDOW_SCALING")) {
-        const char* desktop = std::getenv("GDK_SCALE");
-        if (desktop && (std::strcmp(desktop, "2") == 0 || std::strcmp(desktop, "3") == 0 ||
-                        std::strcmp(desktop, "4") == 0))
-            setenv("SDL12COMPAT_WINDOW_SCALING", desktop, 1);
-    }
-    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
-}
-
-// True when SDL, asked for no driver in particular, settled on one that
-// shows nothing: with no display reachable, SDL2 under SDL 1.2 falls back to
-// its off-screen driver, and the program would run unseen.
-bool onInvisibleDriver() {
-    if (std::getenv("SDL_VIDEODRIVER")) return false;
-    char name[32] = "";
-    if (!SDL_VideoDriverName(name, sizeof name)) return false;
-    return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
-}
-
-// The classic SDL 1.2 library (1.2.15 and before; sdl12-compat counts on
-// from 1.2.50).
-bool isClassicSdl() {
-    const SDL_version* v = SDL_Linked_Version();
-    return v->major == 1 && v->minor == 2 && v->patch < 50;
-}
-
-// The video drivers of the classic library that show a window or the
-// framebuffer, in the order it tries them itself. It goes on to its text-art
-// drivers (aalib, caca) when none of these starts, and those take over the
-// terminal the moment they start, before the program could refuse them.
-const char* const kClassicDisplayDrivers[] = {"x11",   "dga", "nanox", "fbcon",  "directfb",
-                                              "ps2gs", "ps3", "ggi",   "svgalib"};
-
-enum class VideoStart { Started, Failed, NoDisplay };
-
-// SDL_Init of the timer and the video. A driver the user named is used as
-// named; otherwise only the drivers that show the window count.
-VideoStart startVideo() {
-    const Uint32 subsystems = SDL_INIT_TIMER | SDL_INIT_VIDEO;
-    if (std::getenv("SDL_VIDEODRIVER") || !isClassicSdl()) {
-        if (SDL_Init(subsystems) < 0) return VideoStart::Failed;
-        return onInvisibleDriver() ? VideoStart::NoDisplay : VideoStart::Started;
-    }
-    // The library reads the variable in SDL_Init only; it is taken away
-    // again, so that the environment stays as the user left it.
-    for (const char* driver : kClassicDisplayDrivers) {
-        setenv("SDL_VIDEODRIVER", driver, 1);
-        const int started = SDL_Init(subsystems);
-        unsetenv("SDL_VIDEODRIVER");
-        if (started == 0) return VideoStart::Started;
-    }
-    return VideoStart::NoDisplay;
-}
-
 // One of the two set-up errors, with SDL's reason, on standard output.
 void reportSetupError(const char* what) {
     const std::string line = std::string(what) + SDL_GetError();
@@ -248,9 +165,6 @@ void reportSetupError(const char* what) {
 bool Screen::init(int w, int h, int bpp, Uint32 flags) {
     static const bool quitRegistered = std::atexit(SDL_Quit) == 0;
     (void)quitRegistered;
-    preferLightPresentation();
-    keepPressesToTheWindow();
-    scaleLikeTheDesktop();
     switch (startVideo()) {
         case VideoStart::Started: break;
         case VideoStart::Failed: reportSetupError("Kann SDL nicht initialisieren: "); return false;
@@ -259,10 +173,6 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
             reportSetupError("Kann Videomodus nicht setzen:");
             return false;
     }
-    // The toolkit's timers are deadlines of the event loop's own wait. SDL's
-    // timer thread is not needed, and classic SDL's wakes every millisecond
-    // for as long as the subsystem is up, timers or not.
-    SDL_QuitSubSystem(SDL_INIT_TIMER);
     setWindowIcon();
     BV_screen = SDL_SetVideoMode(w, h, bpp, flags);
     if (!BV_screen) {
@@ -293,15 +203,6 @@ void Screen::Run() {
     }
 }
 
-namespace {
-// Shows the display surface again as it stands: the widgets as last
-// painted, or the red alarm. The window's contents were lost (uncovered,
-// restored from an icon); nothing is repainted and no state changes.
-void presentAgain() {
-    if (SDL_Surface* screen = BasicView::BV_screen) SDL_UpdateRect(screen, 0, 0, 0, 0);
-}
-}  // namespace
-
 bool Screen::handleEvent(const SDL_Event& received) {
     const SDL_Event ev = received;  // widgets may post from their own records meanwhile
     switch (ev.type) {
@@ -321,21 +222,22 @@ bool Screen::handleEvent(const SDL_Event& received) {
         case SDL_QUIT: return false;
         case SDL_USEREVENT: {
             const int code = ev.user.code;
-            if (code >= 100000000) {
-                CursHGr = code / 1000000 - 1000;
+            if (code >= kCursorColourFrom) {
+                CursHGr = code / 1000000 - kCursorColourBase / 1000000;
                 CursHGg = (code % 1000000) / 1000;
                 CursHGb = code % 1000;
-            } else if (code >= 1000000) {
-                CursStart(true, code / 1000 - 1000, code % 1000);
+            } else if (code >= kCursorAtBase) {
+                const int at = code - kCursorAtBase;
+                CursStart(true, at / 1000, at % 1000);
             } else {
                 OnClick(code);
                 paintall();
             }
             break;
         }
-        case SDL_VIDEOEXPOSE: presentAgain(); break;
+        case SDL_VIDEOEXPOSE: presentAgain(BV_screen); break;
         case SDL_ACTIVEEVENT:
-            if ((ev.active.state & SDL_APPACTIVE) && ev.active.gain) presentAgain();
+            if ((ev.active.state & SDL_APPACTIVE) && ev.active.gain) presentAgain(BV_screen);
             break;
         default: break;
     }

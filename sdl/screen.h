@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Box, the container; Screen, the window with its event loop; the text cursor.
 #ifndef KESSOLO_SCREEN_H
 #define KESSOLO_SCREEN_H

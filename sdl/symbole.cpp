@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in bitmap font and the character map that turns text bytes into
 // glyphs.
 #include "symbole.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in bitmap font: 80 glyphs, each in two sizes, and the character map.
 #ifndef KESSOLO_SYMBOLE_H
 #define KESSOLO_SYMBOLE_H

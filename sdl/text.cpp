@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "text.h"
 
 #include "line.h"
+#include "streams.h"
 
 Text::Text()
     : TX_posx(0),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text: a string drawn with the bitmap font, optionally underlined or turned.
 #ifndef KESSOLO_TEXT_H
 #define KESSOLO_TEXT_H

@@ -1,11 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "timer.h"
-
-#include <time.h>
 
 namespace {
 struct Slot {
     bool pending = false;  // armed and its function not yet run
-    long long due = 0;     // deadline, ns of the monotonic clock
+    long long due = 0;     // deadline, ns of timerClockNs()
     Uint32 interval = 0;   // delay asked for by the last arm
     TimerFunction fn = nullptr;
 };
@@ -13,36 +12,33 @@ struct Slot {
 Slot gSlots[2];
 
 Slot& slotOf(TimerSlot s) { return gSlots[static_cast<int>(s)]; }
-
-long long nowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
 }  // namespace
 
-Uint32 timerClockMs() { return static_cast<Uint32>(nowNs() / 1000000LL); }
+long long timerClockNs() {
+    timespec ts{};
+    clock_gettime(kTimerClock, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+Uint32 timerClockMs() { return static_cast<Uint32>(timerClockNs() / 1000000LL); }
 
 void armTimer(TimerSlot s, Uint32 ms, TimerFunction fn) {
     Slot& slot = slotOf(s);
     slot.pending = true;
     slot.interval = ms == 0 ? 1 : ms;
     slot.fn = fn;
-    slot.due = (nowNs() / 1000000LL + slot.interval) * 1000000LL;
+    slot.due = (timerClockNs() / 1000000LL + slot.interval) * 1000000LL;
 }
 
 void disarmTimer(TimerSlot s) { slotOf(s).pending = false; }
 
 void runDueTimers() {
-    // Which are due is decided first: a function that re-arms its own slot
-    // (or arms the other) never runs twice in one call.
-    const long long now = nowNs();
-    bool due[2];
-    for (int i = 0; i < 2; ++i) due[i] = gSlots[i].pending && gSlots[i].due <= now;
-    for (int i = 0; i < 2; ++i) {
-        Slot& slot = gSlots[i];
-        // An earlier function of this call may have disarmed or re-armed it.
-        if (!due[i] || !slot.pending || slot.due > now) continue;
+    // Due means due at the call's start: a function that re-arms its own
+    // slot (or arms the other) sets a deadline after `now`, so nothing runs
+    // twice in one call. An earlier function may also have disarmed a slot.
+    const long long now = timerClockNs();
+    for (Slot& slot : gSlots) {
+        if (!slot.pending || slot.due > now) continue;
         slot.pending = false;
         slot.fn(slot.interval);
     }
@@ -50,7 +46,7 @@ void runDueTimers() {
 
 long long nsUntilNextTimer() {
     long long next = -1;
-    const long long now = nowNs();
+    const long long now = timerClockNs();
     for (const Slot& slot : gSlots) {
         if (!slot.pending) continue;
         const long long left = slot.due > now ? slot.due - now : 0;

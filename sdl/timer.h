@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 // Timers whose functions run on the main thread.
 //
-// A timer is a deadline on the monotonic clock, kept in a slot of its own;
+// A timer is a deadline on the timers' clock (kTimerClock), kept in a slot of its own;
 // nothing runs on another thread. The event loop sleeps until an event comes
 // or the nearest deadline, and then runs what is due (runDueTimers). Each
 // slot holds at most one pending timer: arming a slot replaces what was
@@ -10,6 +11,7 @@
 #define KESSOLO_TIMER_H
 
 #include <SDL.h>
+#include <time.h>
 
 enum class TimerSlot { Cursor = 0, Countdown = 1 };
 
@@ -34,8 +36,15 @@ void runDueTimers();
 // -1 when none is pending.
 long long nsUntilNextTimer();
 
-// Milliseconds of the monotonic clock the deadlines keep to (it wraps after
-// 49 days, as SDL_GetTicks does; compare by difference).
+// The clock the deadlines keep to. Everything that sleeps until a deadline
+// (the event loop's timerfd) must count in the same clock.
+inline constexpr clockid_t kTimerClock = CLOCK_MONOTONIC;
+
+// Nanoseconds of kTimerClock.
+long long timerClockNs();
+
+// Milliseconds of kTimerClock (it wraps after 49 days, as SDL_GetTicks
+// does; compare by difference).
 Uint32 timerClockMs();
 
 // What a test may look at: whether `slot` has a timer pending and the

@@ -1,10 +1,11 @@
-// BasicView, the base of every element, and the process-wide toolkit settings.
+// SPDX-License-Identifier: MIT
+// BasicView, the base of every element; the toolkit's revision and its
+// language table.
 #ifndef KESSOLO_VIEW_H
 #define KESSOLO_VIEW_H
 
 #include <SDL.h>
 
-#include <cstddef>
 #include <map>
 #include <string>
 
@@ -14,28 +15,6 @@ enum class Revision { Kessolo, Plain };
 void setRevision(Revision r);
 Revision revision();
 inline bool isKessolo() { return revision() == Revision::Kessolo; }
-
-// Writes one diagnostic line (a line feed is added) to standard output at
-// once, in one write. A line that standard output cannot take right away (a
-// pipe nobody reads, a reader that has left, a terminal stopped with Ctrl-S
-// or one that would stop a background job for writing) is dropped: the
-// timer must not wait for its diagnostics.
-void trace(const char* line);
-
-// The same for any descriptor: writes `text` and a line feed when that cannot
-// block, a pipe taking the line in one piece. Returns false when the line, or
-// its rest, was dropped. Safe to call from a signal or Xlib error handler.
-bool writeLineIfRoom(int fd, const char* text, std::size_t length);
-
-// Run first in main, before SDL opens anything: opens /dev/null on any of
-// the descriptors 0, 1 and 2 that is closed, so that no display connection
-// or file takes the place of standard output, and ignores SIGPIPE, so that a
-// reader of standard output that leaves does not end the program.
-void prepareStandardStreams();
-
-// SDL_UpdateRect of the part of the rectangle that lies inside the surface;
-// nothing when no part does.
-void updateRectClipped(SDL_Surface* s, int x, int y, int w, int h);
 
 class BasicView {
 public:
@@ -68,6 +47,9 @@ public:
 
     void setMinMax(long x, long y);
     bool isIn(long x, long y) const;
+    // Whether clicks reach the element: in kessolo a hidden element (one
+    // that is not painted) refuses them, in kessolo-plain it takes them.
+    bool takesClicks() const { return BV_paintIt || !isKessolo(); }
     void Kasten(int Offset);
     void clearView(const int o);
     void updateView(const int o);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the two programs' window tests: a fake clock for the countdown,
 // the caption, and pixel checks on the display surface.
 #ifndef KESSOLO_APP_FIXTURE_H
@@ -6,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "countdown.h"
@@ -17,6 +19,11 @@
 
 inline Uint32 gFakeNow = 0;
 inline Uint32 fakeClock() { return gFakeNow; }
+
+// The status the countdown ended with, if it has: the tests' stand-in for
+// the end of the process.
+inline std::optional<int> gEndStatus;
+inline void recordEnd(int status) { gEndStatus = status; }
 
 inline std::string caption() {
     char* title = nullptr;
@@ -68,12 +75,13 @@ class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gFakeNow = 5000;
-        restartCountdownForTesting(fakeClock);
+        gEndStatus.reset();
+        restartCountdownForTesting(fakeClock, recordEnd);
     }
     void TearDown() override {
         disarmTimer(TimerSlot::Countdown);
         disarmTimer(TimerSlot::Cursor);
-        restartCountdownForTesting(nullptr);
+        restartCountdownForTesting(nullptr, nullptr);
         SDL_Quit();
         BasicView::BV_screen = nullptr;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The example language files in lang/: each one translates every text that
 // program kessolo shows, uses only characters the font draws, keeps the
 // radio knobs' markers and minutes, and every translation fits where the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kessolo window: choice, info panel, language file and countdown.
 #include <cstdio>
 #include <fstream>
@@ -224,7 +225,9 @@ TEST_F(KessoloWindow, AlarmComesWithThe181stRunAndTheNextRunEndsTheProcess) {
     EXPECT_EQ(timerStateForTesting(TimerSlot::Countdown).interval, 3000u);
     tickAt(t + 2999);  // early: still red, still running
     EXPECT_TRUE(schuess);
-    EXPECT_EXIT(tickAt(t + 3000), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(gEndStatus.has_value()) << "ended before its time";
+    tickAt(t + 3000);
+    EXPECT_EQ(gEndStatus, std::optional<int>(0));
 }
 
 // A stall that spans the alarm's time (the process stopped from before the
@@ -243,7 +246,9 @@ TEST_F(KessoloWindow, EndComesThreeSecondsAfterALateAlarmWasShown) {
     EXPECT_EQ(timerStateForTesting(TimerSlot::Countdown).interval, 3000u);
     tickAt(47999);
     EXPECT_TRUE(schuess) << "still red, still running";
-    EXPECT_EXIT(tickAt(48000), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(gEndStatus.has_value()) << "ended before its time";
+    tickAt(48000);
+    EXPECT_EQ(gEndStatus, std::optional<int>(0));
 }
 
 TEST_F(KessoloWindow, ShorterChoiceAfter100SecondsRingsAtTheNextRun) {
@@ -283,7 +288,9 @@ TEST_F(KessoloWindow, ChoiceDuringTheRedSecondsRepaintsAndTheEndStillComes) {
     EXPECT_EQ(Zges, 270);
     EXPECT_EQ(pixel(5, 5), shown(kBlack));           // the box frame is back
     EXPECT_EQ(pixel(1, 1), shown({222, 222, 222}));  // on the grey window
-    EXPECT_EXIT(tickAt(8000), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(gEndStatus.has_value()) << "ended before its time";
+    tickAt(8000);
+    EXPECT_EQ(gEndStatus, std::optional<int>(0));
 }
 
 // ---------------------------------------------------------------- pictures

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kessolo-plain window: set-up, choice and countdown.
 #include <cstdlib>
 #include <string>
@@ -76,7 +77,9 @@ TEST_F(PlainWindow, FirstTickReplacesTheCaptionAndTheAlarmTurnsTheWindowRed) {
     EXPECT_EQ(BasicView::BV_screen->w, 220);
     EXPECT_EQ(BasicView::BV_screen->h, 110);
     EXPECT_TRUE(wholeSurfaceIs(250, 0, 0));
-    EXPECT_EXIT(tickAt(t + 3000), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(gEndStatus.has_value()) << "ended before its time";
+    tickAt(t + 3000);
+    EXPECT_EQ(gEndStatus, std::optional<int>(0));
 }
 
 TEST_F(PlainWindow, WithoutADisplayTheTraceComesFirstAndNothingIsBuilt) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window with one edit field for the end-to-end tests of the text cursor.
 // Neither program has an edit field, and the blinking cursor is what the
 // toolkit draws with partial updates (SDL_UpdateRect of its line). The

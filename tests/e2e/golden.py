@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The golden pictures of tests/golden as the end-to-end tests expect them
 of the real window, and a wait for the window to show a golden picture
 that, when it never does, names the first differing pixel with both colours

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs a program with its standard output in a state a desktop or a shell
 can leave it in, then becomes the program (exec), so that the caller's
 process is the program itself.

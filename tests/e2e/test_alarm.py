@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The alarm after choosing "0.5": the whole window red, the alarm caption
 30 s after caption 0, exit status 0 three seconds later. With --translated,
 kessolo runs beside a language file that translates the group title and

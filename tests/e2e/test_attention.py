@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The alarm reaches a user who is not looking, under a window manager
 (openbox): "0.5" is chosen, then the window is minimised or covered by
 another window; at the alarm it is shown again and raised above the others

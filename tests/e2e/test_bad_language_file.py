@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """kessolo beside a "rur1.txt" that is broken in one of several ways: it
 still opens its window, draws the first picture (untranslated, or with the
 translations the file still gives), counts on time and, with --ring, rings

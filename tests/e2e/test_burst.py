@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A burst of input while the program counts: some three thousand mouse
 moves, clicks (on knobs, beside them, outside the window, other buttons
 and the wheel) and key presses (arrows, backspace, delete, letters, digits)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Closing the window (WM_DELETE_WINDOW, what a window manager sends) ends
 the program with status 0 at once, whatever it is doing: starting up,
 counting, or showing the red alarm window. Nothing goes to standard error.

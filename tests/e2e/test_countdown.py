@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The caption counts once a second; a click on a knob changes the total at
 once while the count carries on.
 

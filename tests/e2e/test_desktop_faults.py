@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What a desktop or a shell can do to the program's process, and what the
 user must see then.
 

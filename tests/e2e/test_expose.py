@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The window's picture comes back after the desktop has taken it away: a
 window laid over it and removed, the window minimised and restored, both
 while counting and during the red alarm. Run under openbox, as on a user's

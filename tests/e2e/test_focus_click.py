@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """One click on the timer while another window has the keyboard focus,
 under a click-to-focus window manager (openbox): the click both focuses the
 timer and chooses the knob. A second instance of the program is the other

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The harness itself: a test process killed outright (SIGKILL, as CTest's
 timeout may do) leaves no X server, window manager or program behind, and
 its display is free again.

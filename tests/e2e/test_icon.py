@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The window carries the program's teacup icon, pixel for pixel the
 committed 48x48 PNG: as _NET_WM_ICON (sdl12-compat; SDL2 writes the ARGB
 pixels) or as the WM_HINTS icon pixmap with its mask (classic SDL). The PNG

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """kessolo's info button swaps the steeping times for the info panel and
 back; while the panel is shown, a click where a knob was changes nothing;
 a click outside the window never reaches the button in its corner.

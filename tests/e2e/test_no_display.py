@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Without a display each program reports that SDL could not be set up and
 exits with status 0 at once, and writes nothing else. With no driver asked
 for, the program runs on a terminal as a user would start it there: a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Two timers side by side under a window manager (openbox): the window
 manager places each window, so a second instance does not open on top of
 the first. A position the user asks for (SDL_VIDEO_WINDOW_POS) or centring

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A larger window for large screens. With sdl12-compat the window is shown
 at the scale the user asks for (SDL12COMPAT_WINDOW_SCALING) or the desktop
 announces (GDK_SCALE 2, 3 or 4), every pixel a sharp square (nearest

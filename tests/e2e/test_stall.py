@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A process held up across the alarm (Ctrl-Z and fg, SIGSTOP and SIGCONT,
 a machine under load) still shows the red window for about three seconds
 after it appears, and then ends with status 0.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The event loop sleeps between the ticks; whatever needs it must still
 wake it at once: input that arrives as it is about to sleep, input that an
 update of the caption has read into Xlib's own queue, a quit signal, a held

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """kessolo opens its window under a Wayland compositor and draws its first
 picture there.
 

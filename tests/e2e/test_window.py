@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The first picture of a program's window, and closing the window.
 
 Usage: test_window.py --kessolo EXE --plain EXE --source-dir DIR

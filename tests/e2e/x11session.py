@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Drives the tea-timer programs in a private X server for the end-to-end
 tests: the names the test files use, gathered from the harness package
 xharness (see its modules for what each part does).

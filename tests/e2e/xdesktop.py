@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the desktop tests read from the X server beyond the harness: raw
 window properties (WM_HINTS, _NET_WM_STATE, _NET_WM_ICON), frames and
 stacking under a window manager, the keyboard focus, a plain window that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Golden pictures: RGB images read from and written to PNG files, the
 // picture a surface holds, the picture the display was last shown, and the
 // pixel-for-pixel comparison with a committed reference image.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guards that put process-wide state back when a test ends, however it ends.
 #ifndef KESSOLO_TEST_GUARDS_H
 #define KESSOLO_TEST_GUARDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers: SDL surfaces of a chosen depth, pixel reads, expected
 // pictures that tests build from glyph bitmaps and layout rules, and a
 // fixture with a clean toolkit state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Box: placement, painting with and without frame, the paint walk, click
 // routing through a tree of boxes and key routing to the active edit field.
 #include <SDL.h>

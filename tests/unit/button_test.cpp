@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Button: text-only and framed pictures, the click rectangle (the info
 // button of the kessolo window included) and hidden buttons.
 #include "button.h"

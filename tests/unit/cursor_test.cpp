@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text cursor: drawing and erasing ticks, start and stop with and
 // without a pending tick, and the erase colour's two writers. The ticks are
 // driven by calling Curs directly, the way the event loop runs a due timer.

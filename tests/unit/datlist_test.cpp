@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DatList: the subdirectories of a directory, handed out one by one.
 #include "datlist.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Edit: placing and drawing the field, the key table, the two cursor events
 // and the redraw area of each revision.
 #include "edit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole font as pictures: every glyph in both sizes, and every byte of
 // the character map drawn through Text, compared with the reviewed golden
 // images.

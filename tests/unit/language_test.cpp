@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File, the line-oriented text file, and the language table read through it.
 #include <gtest/gtest.h>
 #include <unistd.h>

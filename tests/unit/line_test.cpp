@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // putpixel, punkt, line and Round on software surfaces of every depth.
 #include "line.h"
 

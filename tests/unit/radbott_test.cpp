@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RadBottGrup and RadBottKnopf: the column layout and markers as pixels,
 // selection by click, the first-button rule and hidden groups.
 #include "radbott.h"

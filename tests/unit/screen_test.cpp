@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen and its event loop under SDL's dummy video driver: real SDL events
 // are pushed onto the queue and the real Run loop takes them, up to a quit
 // request pushed last.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Diagnostic lines against pipes that are full or have lost their reader,
 // the repair of closed standard descriptors at start, and files that are no
 // regular files in place of a text file.
@@ -24,6 +25,7 @@
 #include <thread>
 
 #include "datlist.h"
+#include "streams.h"
 #include "view.h"
 
 namespace fs = std::filesystem;

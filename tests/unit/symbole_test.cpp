@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record lookup and the character map, by hand-made cases and
 // invariants. What every glyph and every byte draws is checked as pictures
 // against the reviewed font sheets (font_sheet_test.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A line feed before the first glyph of a text: a text set once and painted
 // many times (the info panel) starts one line lower on every paint; a text
 // its widget sets anew before every paint (the radio group's title, as a

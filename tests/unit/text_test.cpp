@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text: glyph placement, spacing, line feeds, underline, turned text, the
 // reported cursor x, bounding boxes and the differences between the revisions.
 #include "text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Main-thread timers: deadlines on the monotonic clock, one per slot, run
 // by runDueTimers once each when due. No SDL is needed for them: they keep
 // no SDL timer and post no event.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BasicView: bounding box, hit test, frame, clearing, updating, copies.
 #include "view.h"
 

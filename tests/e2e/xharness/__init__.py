@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A small harness for running the tea-timer programs in a private X server.
 
 Used by the end-to-end tests (through x11session.py), by the script that
@@ -9,7 +10,8 @@ One job per module:
   xlib       libX11 through ctypes, XConnection (windows, captions, pointer)
   xext       the XTEST and DAMAGE extensions, where their libraries exist
   events     EventConnection: window and property events, time-stamped
-  picture    Picture (RGB pixels), PPM and PNG files (read and written)
+  picture    Picture (RGB pixels); PNG files read (RGB, RGBA) and written,
+             PPM written
   xwd        reading a window's pixels back through xwd
   xserver    Xvfb on a display it picks itself
   wm         openbox, for tests that want a window manager

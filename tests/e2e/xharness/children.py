@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Child processes (the X server, the window manager, the program) that
 never outlive the process that started them.
 

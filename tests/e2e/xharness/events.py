@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """X events read as they arrive, each with the time it was read.
 
 EventConnection is an XConnection that hears of every top-level window

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Facts about the programs' windows that the tests and scripts aim with:
 the window sizes, where the knobs and the info button are, and the
 caption's count."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Pictures: RGB pixels row by row, read from PNG, written as PPM or PNG."""
 
 import struct

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Session: one program in a private X server (optionally with a window
 manager), its window, caption and exit watched, its pixels read back, and
 clicks, keys and a close request sent to it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How much longer everything takes in a sanitizer build.
 
 Sanitizer builds run the programs several times slower. Every wall-clock

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The command line every end-to-end test file takes (the programs under
 test and the source tree), and running the file's tests."""
 

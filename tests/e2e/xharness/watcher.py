@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The caption watcher: a thread that records each change of a program's
 window caption, and the program's exit, with the time it saw it."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """openbox on a display, as a user's desktop has a window manager."""
 
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Two optional X extension libraries through ctypes: XTEST, which makes
 pointer motion and button presses as if they came from the devices, and
 DAMAGE, which reports every drawing into a window. Each is None where its

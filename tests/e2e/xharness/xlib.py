@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """libX11 through ctypes: the calls the harness, the desktop tests and the
 benchmark make, the event structures they read, and XConnection, one client
 connection with the questions the tests ask of the server (the top-level

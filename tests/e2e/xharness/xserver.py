@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private X server: Xvfb on a free display that it picks itself
 (-displayfd), so that any number of them can run side by side."""
 

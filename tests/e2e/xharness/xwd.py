@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A window's pixels read back from the X server with xwd, as a Picture."""
 
 import struct

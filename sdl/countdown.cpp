@@ -48,7 +48,7 @@ void showAlarm() {
         SDL_Flip(screen);
     }
     askForAttention();
-    SDL_WM_SetCaption(gAlarmWindow.alarmText ? gAlarmWindow.alarmText->c_str() : kAlarmText, "");
+    setWindowCaption(gAlarmWindow.alarmText ? gAlarmWindow.alarmText->c_str() : kAlarmText);
 }
 }  // namespace
 
@@ -97,7 +97,7 @@ Uint32 Uhrtick(Uint32) {
     }
     char caption[24];  // room for two ints of any value
     std::snprintf(caption, sizeof caption, "%d/%d", ticks, Zges);
-    SDL_WM_SetCaption(caption, "");
+    setWindowCaption(caption);
     gDue += 1000u * static_cast<Uint32>(seconds);
     armFor(gDue);
     return 0;

@@ -74,6 +74,134 @@ bool waitFor(Condition done, int ms) {
     }
     return true;
 }
+
+// Both libraries select PropertyChangeMask on their windows. Every caption
+// then comes back as PropertyNotify events, our own writes and, a moment
+// later, the window manager's (_NET_WM_VISIBLE_NAME and the like), each
+// waking the event loop. What SDL reads from them it also learns otherwise:
+// SDL2 takes minimising and restoring from the UnmapNotify and MapNotify a
+// window manager causes, which StructureNotifyMask still brings; classic
+// SDL does nothing with them.
+void ignorePropertyChanges(Window w) {
+    XWindowAttributes attrs;
+    if (!w || !XGetWindowAttributes(gDisplay, w, &attrs)) return;
+    if (attrs.your_event_mask & PropertyChangeMask)
+        XSelectInput(gDisplay, w, attrs.your_event_mask & ~PropertyChangeMask);
+}
+
+// Decodes one UTF-8 sequence at `s`; returns its length and sets `cp`, or
+// returns 0 when the bytes there are not well-formed UTF-8 (overlong forms,
+// surrogates and values past U+10FFFF included).
+int utf8Sequence(const unsigned char* s, unsigned long& cp) {
+    const unsigned char c = s[0];
+    int len = 0;
+    unsigned long min = 0;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        len = 2, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4, cp = c & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < len; ++i) {
+        if ((s[i] & 0xC0) != 0x80) return 0;  // the terminating zero stops here too
+        cp = (cp << 6) | (s[i] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+// The caption as UTF-8 and, when every character is in Latin-1, as Latin-1
+// (`latin1` is left empty and `isLatin1` false otherwise). A language file
+// written in Latin-1 is not valid UTF-8; its bytes are taken as Latin-1.
+void encodeCaption(const char* text, std::string& utf8, std::string& latin1, bool& isLatin1) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    utf8.clear();
+    latin1.clear();
+    isLatin1 = true;
+    bool valid = true;
+    for (size_t i = 0; s[i];) {
+        unsigned long cp = 0;
+        const int len = utf8Sequence(s + i, cp);
+        if (!len) {
+            valid = false;
+            break;
+        }
+        if (cp > 0xFF) isLatin1 = false;
+        if (isLatin1) latin1 += static_cast<char>(cp);
+        i += static_cast<size_t>(len);
+    }
+    if (valid) {
+        utf8 = text;
+    } else {
+        isLatin1 = true;
+        latin1 = text;
+        for (const unsigned char c : latin1) {
+            if (c < 0x80) {
+                utf8 += static_cast<char>(c);
+            } else {
+                utf8 += static_cast<char>(0xC0 | (c >> 6));
+                utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+    }
+    if (!isLatin1) latin1.clear();
+}
+
+// The atoms a caption needs, asked for together (one round trip) on the
+// first caption and kept for the display.
+struct CaptionAtoms {
+    Atom utf8String, netWmName, netWmIconName;
+};
+CaptionAtoms captionAtoms() {
+    static Display* interned = nullptr;
+    static CaptionAtoms atoms{};
+    if (interned != gDisplay) {
+        char* names[] = {const_cast<char*>("UTF8_STRING"), const_cast<char*>("_NET_WM_NAME"),
+                         const_cast<char*>("_NET_WM_ICON_NAME")};
+        Atom got[3] = {};
+        XInternAtoms(gDisplay, names, 3, False, got);
+        atoms = {got[0], got[1], got[2]};
+        interned = gDisplay;
+    }
+    return atoms;
+}
+
+void writeTextProperty(Atom property, Atom type, const std::string& bytes) {
+    XChangeProperty(gDisplay, gTopLevel, property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+// WM_NAME or WM_ICON_NAME in an encoding the ICCCM allows: STRING (Latin-1)
+// when the text has one, otherwise COMPOUND_TEXT; should Xlib find no
+// converter for that, a STRING with '?' for every character it lacks.
+void writeIcccmName(Atom property, const std::string& utf8, const std::string& latin1, bool isLatin1) {
+    if (isLatin1) {
+        writeTextProperty(property, XA_STRING, latin1);
+        return;
+    }
+    char* list[] = {const_cast<char*>(utf8.c_str())};
+    XTextProperty prop{};
+    if (Xutf8TextListToTextProperty(gDisplay, list, 1, XCompoundTextStyle, &prop) >= Success && prop.value) {
+        XSetTextProperty(gDisplay, gTopLevel, &prop, property);
+        XFree(prop.value);
+        return;
+    }
+    std::string fallback;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.c_str());
+    for (size_t i = 0; s[i];) {
+        unsigned long cp = 0;
+        const int len = utf8Sequence(s + i, cp);
+        fallback += cp <= 0xFF ? static_cast<char>(cp) : '?';
+        i += static_cast<size_t>(len ? len : 1);
+    }
+    writeTextProperty(property, XA_STRING, fallback);
+}
 }  // namespace
 
 void attachDesktop() {
@@ -87,6 +215,25 @@ void attachDesktop() {
     // Classic SDL draws into a child of the managed window; sdl12-compat
     // hands the same window for both.
     gTopLevel = info.info.x11.wmwindow ? info.info.x11.wmwindow : info.info.x11.window;
+    ignorePropertyChanges(gTopLevel);
+    if (info.info.x11.window != gTopLevel) ignorePropertyChanges(info.info.x11.window);
+}
+
+void setWindowCaption(const char* text) {
+    if (!hasDesktop()) {
+        SDL_WM_SetCaption(text, "");
+        return;
+    }
+    std::string utf8, latin1;
+    bool isLatin1 = false;
+    encodeCaption(text ? text : "", utf8, latin1, isLatin1);
+    const CaptionAtoms atoms = captionAtoms();
+    writeTextProperty(atoms.netWmName, atoms.utf8String, utf8);
+    writeTextProperty(atoms.netWmIconName, atoms.utf8String, utf8);
+    writeIcccmName(XA_WM_NAME, utf8, latin1, isLatin1);
+    writeIcccmName(XA_WM_ICON_NAME, utf8, latin1, isLatin1);
+    // Sent on its way; nothing is waited for.
+    XFlush(gDisplay);
 }
 
 int desktopConnectionFd() { return gDisplay ? ConnectionNumber(gDisplay) : -1; }

@@ -7,7 +7,19 @@
 #define KESSOLO_DESKTOP_H
 
 // Looks the X11 window up again from SDL; call after every SDL_SetVideoMode.
+// It also stops the window's property-change events: neither the program
+// nor what it uses of SDL needs them, and each caption would otherwise come
+// back as two or three of them, every one a wake-up of the event loop.
 void attachDesktop();
+
+// Sets the window caption (and the name the window has when minimised) to
+// `text`, UTF-8 (text that is not valid UTF-8 is taken as Latin-1). On X11
+// the properties are written directly and flushed, without waiting for the
+// server: _NET_WM_NAME and _NET_WM_ICON_NAME in UTF-8, WM_NAME and
+// WM_ICON_NAME in Latin-1 (STRING) where every character has one, else as
+// COMPOUND_TEXT. Without X11 it goes through SDL_WM_SetCaption, so that
+// SDL_WM_GetCaption reads it back; on X11 SDL keeps no copy.
+void setWindowCaption(const char* text);
 
 // The file descriptor of the X11 display connection, or -1 without one.
 // The event loop sleeps on it.

@@ -267,7 +267,7 @@ void Screen::suchItemTAB(const char c) {
         if (b->IsItemAktiv(c)) return;
 }
 
-void Screen::setText(const std::string s) { SDL_WM_SetCaption(s.c_str(), ""); }
+void Screen::setText(const std::string s) { setWindowCaption(s.c_str()); }
 
 void Screen::CursStart(bool end, int x, int y) {
     if (end) {

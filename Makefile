@@ -7,10 +7,11 @@
 #
 # `make test` is a list of test runs, each a target of its own that also
 # works alone (`make test-asan`). It compiles every build tree first, side
-# by side, then starts the runs in the order listed, RUNS_AT_ONCE of them at
-# a time; a new kind of run is a new target appended to TEST_RUNS (and its
-# build to TEST_BUILDS). Inside a run CTest runs many tests at once: most
-# end-to-end tests wait on the clock, not on a core (tests/e2e/CMakeLists.txt).
+# by side, then runs the test runs, RUNS_AT_ONCE of them at a time (one at
+# a time, in the order listed, on a small machine); a new kind of run is a
+# new target appended to TEST_RUNS, and its build to TEST_BUILDS. Inside a
+# run CTest runs many tests at once: most end-to-end tests wait on the
+# clock, not on a core (scripts/run-ctest, tests/e2e/CMakeLists.txt).
 
 SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 
+#include "alarm.h"
 #include "desktop.h"
 #include "timer.h"
 #include "view.h"
@@ -21,7 +23,7 @@ namespace {
 CountdownWindow gAlarmWindow{};
 CountdownClock gClock = timerClockMs;
 
-[[noreturn]] void endProcess(int status) { std::exit(status); }
+[[noreturn]] void endProcess(int status) { endProcessAfterAlarm(status); }
 CountdownEnd gEnd = endProcess;
 
 // The schedule: caption k is due k seconds after caption 0; the end is due
@@ -47,8 +49,11 @@ void showAlarm() {
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 250, 0, 0));
         SDL_Flip(screen);
     }
+    const std::string alarmText = gAlarmWindow.alarmText ? *gAlarmWindow.alarmText : kAlarmText;
+    const std::string readyText = gAlarmWindow.readyText ? *gAlarmWindow.readyText : kReadyText;
+    startAlarmExtras({alarmText, fillReadyText(readyText, clockText(std::time(nullptr)), minutesText(Zges))});
     askForAttention();
-    setWindowCaption(gAlarmWindow.alarmText ? gAlarmWindow.alarmText->c_str() : kAlarmText);
+    setWindowCaption(alarmText.c_str());
 }
 }  // namespace
 

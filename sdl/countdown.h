@@ -16,12 +16,14 @@ extern bool schuess;  // the alarm has been shown; the next tick ends the proces
 inline constexpr char kAlarmText[] = "Tee fertig";
 
 // What differs between the programs: the window size, which the alarm sets
-// again, and the alarm caption, read at every alarm (null: kAlarmText as
+// again, the alarm caption and the notification's body pattern (see
+// kReadyText in alarm.h), both read at the alarm (null: the text as
 // written). Each program sets it before the countdown starts.
 struct CountdownWindow {
     int width;
     int height;
     const std::string* alarmText;
+    const std::string* readyText;
 };
 void setCountdownWindow(const CountdownWindow& w);
 
@@ -35,9 +37,10 @@ using CountdownEnd = void (*)(int status);
 void restartCountdownForTesting(CountdownClock clock, CountdownEnd end);
 
 // The timer function: caption "%d/%d" each second, the alarm when the time is
-// up, the end (status 0) three seconds after the alarm was shown. Arms itself
-// on the countdown timer slot. After a stall the caption jumps to the seconds
-// that have really passed.
+// up (with the chime and the notification of alarm.h), the end (status 0)
+// three seconds after the alarm was shown. Arms itself on the countdown timer
+// slot. After a stall the caption jumps to the seconds that have really
+// passed.
 Uint32 Uhrtick(Uint32 interval);
 
 // The steeping times offered, in minutes, in the order the knobs show them.

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "alarm.h"
 #include "countdown.h"
 #include "streams.h"
 #include "timer.h"
@@ -20,7 +21,7 @@ Start::Start(const int, const char**) {
     for (const char* label : kSteepingLabels) rb1.add(label);
     paintall();
     setZges(rb1.GetChoicedText());
-    setCountdownWindow({220, 110, nullptr});
+    setCountdownWindow({220, 110, nullptr, nullptr});
     armTimer(TimerSlot::Countdown, 1, Uhrtick);
 }
 
@@ -38,6 +39,6 @@ int main(int argc, char** argv) {
     setRevision(Revision::Plain);
     Start w(argc, const_cast<const char**>(argv));
     w.Run();
-    std::exit(0);
+    endProcessAfterAlarm(0);  // a quit during the red may leave the alarm's helpers at work
 }
 #endif

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "alarm.h"
 #include "countdown.h"
 #include "streams.h"
 #include "timer.h"
@@ -11,6 +12,7 @@ const char* const kGroupTitle = "Ziehen in Minuten:";
 const char* const kInfoButtonLabel = " qz";
 
 std::string TeeFertig = kAlarmText;
+std::string FertigSeit = kReadyText;
 int X = 229;
 int Y = 119;
 
@@ -44,6 +46,7 @@ void assembleWindow(Start& w) {
     w.setColor(222, 222, 222);
     w.setLanFile("rur1.txt");
     TeeFertig = BasicView::getLanText(kAlarmText);
+    FertigSeit = BasicView::getLanText(kReadyText);
     w.add(&w.bt1);
     w.bt1.set(kInfoButtonLabel, X - 13, Y - 9, 13, 10, "n");
     w.add(&w.bx1);
@@ -65,10 +68,10 @@ int main(int, char**) {
     Start w;
     if (w.init(X, Y, 0, SDL_HWSURFACE | SDL_HWPALETTE)) {
         assembleWindow(w);
-        setCountdownWindow({X, Y, &TeeFertig});
+        setCountdownWindow({X, Y, &TeeFertig, &FertigSeit});
         armTimer(TimerSlot::Countdown, 1, Uhrtick);
     }
     w.Run();
-    std::exit(0);
+    endProcessAfterAlarm(0);  // a quit during the red may leave the alarm's helpers at work
 }
 #endif

@@ -11,9 +11,10 @@
 #include "screen.h"
 #include "text.h"
 
-extern std::string TeeFertig;  // alarm caption, translated at start
-extern int X;                  // window width
-extern int Y;                  // window height
+extern std::string TeeFertig;   // alarm caption, translated at start
+extern std::string FertigSeit;  // the notification's body pattern, translated at start
+extern int X;                   // window width
+extern int Y;                   // window height
 
 // The texts the window shows, as written; a language file translates them.
 extern const char* const kGroupTitle;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "alarm.h"
 #include "button.h"
 #include "countdown.h"
 #include "guards.h"
@@ -38,6 +39,7 @@ fs::path sourceDir() { return KESSOLO_SOURCE_DIR; }
 const std::string kTitle = kGroupTitle;
 const std::string kInfoButton = kInfoButtonLabel;
 const std::string kAlarm = kAlarmText;
+const std::string kReady = kReadyText;
 const std::string kInfo = kInfoText;
 const std::vector<std::string> kLabels(std::begin(kSteepingLabels), std::end(kSteepingLabels));
 
@@ -45,7 +47,9 @@ const std::vector<std::string> kLabels(std::begin(kSteepingLabels), std::end(kSt
 const std::string kChosen = "~0 ";
 const std::string kOther = "~1 ";
 
-enum class Place { Title, InfoButton, Knob, Info, Caption };
+// Caption and Notice are shown by the desktop (the window caption and the
+// notification at the alarm), not drawn by the toolkit.
+enum class Place { Title, InfoButton, Knob, Info, Caption, Notice };
 
 struct Shown {
     std::string text;  // as the window hands it to the lookup
@@ -62,6 +66,7 @@ std::vector<Shown> shownTexts() {
     }
     all.push_back({kInfo, Place::Info, 0});
     all.push_back({kAlarm, Place::Caption, 0});
+    all.push_back({kReady, Place::Notice, 0});
     return all;
 }
 
@@ -125,7 +130,8 @@ Rect allowedArea(const Shown& s) {
             // The window, above the info button's rectangle.
             return {kInfoX, kInfoY, kWindowW - 1, kButtonY - 1};
         case Place::InfoButton: return {kButtonX, kButtonY, kWindowW - 1, kWindowH - 1};
-        case Place::Caption: break;
+        case Place::Caption:
+        case Place::Notice: break;
     }
     return {0, 0, -1, -1};
 }
@@ -220,9 +226,27 @@ TEST_P(LanguageFile, UsesOnlyCharactersTheFontDraws) {
         }
     };
     for (const auto& [key, value] : loaded_) {
+        if (key == kReady) continue;  // the desktop's font shows the notification
         check(key, "key");
         check(value, "translation");
     }
+}
+
+TEST_P(LanguageFile, NotificationKeepsTheClockTimeAndTheMinutes) {
+    // The program puts the clock time where %1 stands and the minutes where
+    // %2 stands: each must be there exactly once, in whatever order.
+    const std::string value = translation(kReady);
+    SCOPED_TRACE(asInFile(value));
+    for (const std::string mark : {"%1", "%2"}) {
+        const auto at = value.find(mark);
+        EXPECT_NE(at, std::string::npos) << mark << " missing";
+        if (at != std::string::npos) {
+            EXPECT_EQ(value.find(mark, at + 1), std::string::npos) << mark << " twice";
+        }
+    }
+    const std::string filled = fillReadyText(value, "18:05", "3.5");
+    EXPECT_NE(filled.find("18:05"), std::string::npos);
+    EXPECT_NE(filled.find("3.5"), std::string::npos);
 }
 
 TEST_P(LanguageFile, KnobsKeepTheirMarkerAndMinutes) {
@@ -257,7 +281,7 @@ TEST_P(LanguageFile, EveryTextFitsWhereTheWindowDrawsIt) {
     ScopedScreen screen(2 * kWindowW, 2 * kWindowH);
     int windowOrigin = 0;
     for (const Shown& s : shownTexts()) {
-        if (s.place == Place::Caption) continue;  // the desktop draws the caption
+        if (s.place == Place::Caption || s.place == Place::Notice) continue;  // the desktop shows these
         SCOPED_TRACE(asInFile(s.text) + " -> " + asInFile(translation(s.text)));
         screen.fill(kWhite);
         Rect drawn;  // the text's bounding box as the toolkit records it
@@ -305,6 +329,7 @@ TEST_P(LanguageFile, TheWindowLooksUpNoOtherText) {
             ASSERT_TRUE(w.init(X, Y, 32, 0));
             assembleWindow(w);
             EXPECT_EQ(TeeFertig, translation(kAlarm));
+            EXPECT_EQ(FertigSeit, translation(kReady));
             for (unsigned int chosen = 1; chosen <= kLabels.size(); ++chosen) {
                 w.rb1.RB_welch = chosen;
                 w.paintall();
@@ -321,6 +346,7 @@ TEST_P(LanguageFile, TheWindowLooksUpNoOtherText) {
         }
         lookedUp = BasicView::BV_mapLanFile;
         TeeFertig = kAlarmText;
+        FertigSeit = kReadyText;
         SDL_Quit();
         BasicView::BV_screen = nullptr;
     }

@@ -37,7 +37,7 @@ protected:
     void open() {
         ASSERT_TRUE(w.init(X, Y, 0, SDL_HWSURFACE | SDL_HWPALETTE));
         assembleWindow(w);
-        setCountdownWindow({X, Y, &TeeFertig});
+        setCountdownWindow({X, Y, &TeeFertig, &FertigSeit});
     }
     // A pixel of the display surface, and a colour as that surface shows
     // it (the classic library's dummy display has 8 bits per pixel).

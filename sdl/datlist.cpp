@@ -57,6 +57,12 @@ bool File::IsOpen() const { return FI_Stream != nullptr; }
 
 FILE* File::Get() const { return FI_Stream; }
 
+long long File::Size() const {
+    struct stat st;
+    if (!FI_Stream || fstat(fileno(FI_Stream), &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
 std::string File::ReadLine() {
     std::string line;
     if (!FI_Stream) {

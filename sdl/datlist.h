@@ -19,6 +19,8 @@ public:
     void Open(std::string name, char mode);
     bool IsOpen() const;
     FILE* Get() const;
+    // The size in bytes of the open file, or -1 without one.
+    long long Size() const;
     std::string ReadLine();
     void WriteLine(std::string text);
     void Close();

@@ -6,8 +6,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -36,10 +41,6 @@ int onDisplayLost(Display*) {
     writeLineIfRoom(STDERR_FILENO, kMessage, std::strlen(kMessage));
     _exit(1);
 }
-
-// Xlib keeps one I/O-error handler for the whole process; setting it after
-// SDL's own (classic SDL sets one when it opens the display) puts it last.
-void endOnLostDisplay() { XSetIOErrorHandler(onDisplayLost); }
 
 // The ICCCM state the window manager keeps in WM_STATE: WithdrawnState (0)
 // when there is none, NormalState (1) or IconicState (3).
@@ -73,6 +74,36 @@ bool waitFor(Condition done, int ms) {
         nanosleep(&pause, nullptr);
     }
     return true;
+}
+
+// The window as the screen shows it: the window manager's frame around it,
+// or the window itself without one (the child of the root it lies in).
+Window outermost(Window w) {
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(gDisplay, w, &root, &parent, &children, &count)) return w;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+}
+
+// A window that lies outside the screen, wholly or in part (placed there,
+// moved away, or left there by a screen that shrank), is moved the least
+// way that shows all of it, frame and all; one that shows whole stays where
+// it is. The screen is the root window's area. A move request places the
+// frame's top-left corner (the default gravity), or the window's own
+// without a frame.
+void bringIntoView() {
+    XWindowAttributes frame, root;
+    if (!XGetWindowAttributes(gDisplay, outermost(gTopLevel), &frame) ||
+        !XGetWindowAttributes(gDisplay, frame.root, &root))
+        return;
+    const int w = frame.width + 2 * frame.border_width, h = frame.height + 2 * frame.border_width;
+    const int x = std::clamp(frame.x, 0, std::max(0, root.width - w));
+    const int y = std::clamp(frame.y, 0, std::max(0, root.height - h));
+    if (x != frame.x || y != frame.y) XMoveWindow(gDisplay, gTopLevel, x, y);
 }
 
 // Both libraries select PropertyChangeMask on their windows. Every caption
@@ -204,6 +235,11 @@ void writeIcccmName(Atom property, const std::string& utf8, const std::string& l
 }
 }  // namespace
 
+// Xlib keeps one I/O-error handler for the whole process; setting it after
+// SDL's own (classic SDL sets one when it opens the display, and calls the
+// one it found there) puts it last.
+void endOnLostDisplay() { XSetIOErrorHandler(onDisplayLost); }
+
 void attachDesktop() {
     gDisplay = nullptr;
     gTopLevel = 0;
@@ -311,6 +347,9 @@ void letWindowManagerPlace() {
 
 void askForAttention() {
     if (!hasDesktop()) return;
+    // Its place is looked at first: once a minimised window is being shown
+    // again, a window manager may animate its frame.
+    bringIntoView();
     // Mapping a minimised window asks the window manager to show it again
     // (ICCCM); a raise request puts it above the others.
     if (wmState() == IconicState) XMapWindow(gDisplay, gTopLevel);
@@ -342,4 +381,65 @@ void askForAttention() {
 
     XBell(gDisplay, 0);
     XFlush(gDisplay);
+}
+
+namespace {
+// The display number of a local display name (":1", ":1.0", "unix:1"), or -1
+// for a remote or malformed one.
+int localDisplayNumber(const std::string& name) {
+    const std::size_t colon = name.rfind(':');
+    if (colon == std::string::npos) return -1;
+    const std::string host = name.substr(0, colon);
+    if (!host.empty() && host != "unix") return -1;
+    int number = 0;
+    std::size_t i = colon + 1;
+    if (i >= name.size() || name[i] < '0' || name[i] > '9') return -1;
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && number < 100000; ++i)
+        number = number * 10 + (name[i] - '0');
+    return i == name.size() || name[i] == '.' ? number : -1;
+}
+
+// Connects to a local X server's socket, the abstract one first, as Xlib
+// does. Returns 0 when something listens there, else the errno.
+int probeLocalServer(int number) {
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    int error = 0;
+    for (const bool abstract : {true, false}) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return errno;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const std::size_t offset = abstract ? 1 : 0;  // the abstract name starts with a NUL
+        std::memcpy(addr.sun_path + offset, path.c_str(), path.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+        const int connected = connect(fd, reinterpret_cast<sockaddr*>(&addr), length);
+        error = connected == 0 ? 0 : errno;
+        close(fd);
+        if (connected == 0) return 0;
+    }
+    return error;
+}
+}  // namespace
+
+std::string whyNoX11Display() {
+    const char* env = std::getenv("DISPLAY");
+    if (!env || !*env) return std::string();
+    const std::string name = env;
+    const int number = localDisplayNumber(name);
+    if (number >= 0) {
+        const int error = probeLocalServer(number);
+        if (error == EMFILE || error == ENFILE)
+            return "cannot connect to " + name + ": " + std::strerror(error);
+        if (error != 0) return "no X server at " + name;
+    }
+    // Something listens there (or the display is remote): Xlib's own try
+    // tells whether the server lets the program in.
+    errno = 0;
+    if (Display* display = XOpenDisplay(nullptr)) {
+        XCloseDisplay(display);
+        return std::string();
+    }
+    if (number >= 0) return "the X server at " + name + " refused the connection";
+    const int error = errno;
+    return "cannot connect to " + name + (error ? std::string(": ") + std::strerror(error) : std::string());
 }

@@ -6,6 +6,19 @@
 #ifndef KESSOLO_DESKTOP_H
 #define KESSOLO_DESKTOP_H
 
+#include <string>
+
+// From now on, a lost connection to the X11 display ends the program at
+// once with one line on standard error, whichever connection it is. Call
+// before SDL_Init: SDL2 under sdl12-compat opens its own connection there,
+// and Xlib keeps one such handler for the whole process.
+void endOnLostDisplay();
+
+// Why no connection to the X11 display that DISPLAY names can be opened
+// ("no X server at :1", "the X server at :1 refused the connection", ...);
+// empty when one can, or when DISPLAY is not set.
+std::string whyNoX11Display();
+
 // Looks the X11 window up again from SDL; call after every SDL_SetVideoMode.
 // It also stops the window's property-change events: neither the program
 // nor what it uses of SDL needs them, and each caption would otherwise come

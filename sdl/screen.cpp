@@ -155,16 +155,35 @@ Screen::Screen() = default;
 Screen::~Screen() = default;
 
 namespace {
-// One of the two set-up errors, with SDL's reason, on standard output.
+// One of the two set-up errors, with SDL's reason, on standard output. When
+// the X11 display could not be opened, Xlib's side of it is added: SDL
+// reports the driver as missing, or settles on one that shows nothing.
 void reportSetupError(const char* what) {
-    const std::string line = std::string(what) + SDL_GetError();
+    std::string line = std::string(what) + SDL_GetError();
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::strcmp(driver, "x11") == 0) {
+        const std::string why = whyNoX11Display();
+        if (!why.empty()) line += " (" + why + ")";
+    }
     trace(line.c_str());
 }
 }  // namespace
 
 bool Screen::init(int w, int h, int bpp, Uint32 flags) {
-    static const bool quitRegistered = std::atexit(SDL_Quit) == 0;
+    static const bool quitRegistered = std::atexit(quitVideoAtExit) == 0;
     (void)quitRegistered;
+    // With fewer descriptors the window would open but, with sdl12-compat,
+    // never show its caption: Xlib could not open its locale tables.
+    const long descriptors = allowDescriptors();
+    if (descriptors < kMinDescriptors) {
+        const std::string line = "Kann SDL nicht initialisieren: too few file descriptors (ulimit -n " +
+                                 std::to_string(descriptors) + ", at least " +
+                                 std::to_string(kMinDescriptors) + " needed)";
+        trace(line.c_str());
+        return false;
+    }
+    // A display lost while SDL opens it, too, ends the program at once.
+    endOnLostDisplay();
     switch (startVideo()) {
         case VideoStart::Started: break;
         case VideoStart::Failed: reportSetupError("Kann SDL nicht initialisieren: "); return false;

@@ -37,8 +37,11 @@ void runDueTimers();
 long long nsUntilNextTimer();
 
 // The clock the deadlines keep to. Everything that sleeps until a deadline
-// (the event loop's timerfd) must count in the same clock.
-inline constexpr clockid_t kTimerClock = CLOCK_MONOTONIC;
+// (the event loop's timerfd) must count in the same clock. The boot-time
+// clock goes on while the machine is suspended, where the monotonic clock
+// stands still: a tea steeps while a laptop sleeps, and a deadline that
+// passed meanwhile is due at once on waking.
+inline constexpr clockid_t kTimerClock = CLOCK_BOOTTIME;
 
 // Nanoseconds of kTimerClock.
 long long timerClockNs();

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "video.h"
 
+#include <dlfcn.h>
+#include <sys/resource.h>
+
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -85,7 +89,40 @@ VideoStart initVideo() {
     }
     return VideoStart::NoDisplay;
 }
+
+// True when SDL2 under sdl12-compat knows no display any more. SDL2 (2.26)
+// then crashes in its teardown: SDL_DestroyWindow reads the display the
+// window is on, and there is none. SDL 1.2 cannot ask, so SDL2 is asked
+// directly; -1 (video not started) and a library not loaded count as "no".
+bool sdl2HasNoDisplay() {
+    if (isClassicSdl()) return false;
+    void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!sdl2) return false;
+    using DisplayCount = int (*)();
+    const auto count = reinterpret_cast<DisplayCount>(dlsym(sdl2, "SDL_GetNumVideoDisplays"));
+    const bool none = count && count() == 0;
+    dlclose(sdl2);
+    return none;
+}
 }  // namespace
+
+long allowDescriptors() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return kMinDescriptors;  // unknown: let it try
+    const auto wanted = static_cast<rlim_t>(kMinDescriptors);
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        rlimit raised = limit;
+        raised.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= wanted ? wanted : limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > static_cast<rlim_t>(LONG_MAX)) return LONG_MAX;
+    return static_cast<long>(limit.rlim_cur);
+}
+
+void quitVideoAtExit() {
+    if (!sdl2HasNoDisplay()) SDL_Quit();
+}
 
 bool isClassicSdl() {
     const SDL_version* v = SDL_Linked_Version();

@@ -12,6 +12,22 @@ bool isClassicSdl();
 
 enum class VideoStart { Started, Failed, NoDisplay };
 
+// The fewest open file descriptors the program starts with: the standard
+// streams, up to two display connections, the event loop's eventfd and
+// timerfd, and room for the files and libraries opened on the way (the
+// language file, Xlib's locale tables that the caption needs, the alarm's).
+constexpr long kMinDescriptors = 16;
+
+// Raises the soft limit of open file descriptors to kMinDescriptors where
+// it is lower and the hard limit allows; returns the limit then in effect.
+long allowDescriptors();
+
+// Registered with atexit in place of SDL_Quit: SDL's teardown, except where
+// it would crash (SDL2 under sdl12-compat with no display left, every output
+// switched off or the screen shrunk away; the process ends anyway, and the
+// server closes the window with the connection).
+void quitVideoAtExit();
+
 // Starts SDL's video. First gives SDL the program's settings (each only
 // when the user has not set it): a plain framebuffer instead of an OpenGL
 // renderer, presses kept to the window, the desktop's scale. A driver the

@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "view.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <new>
+
 #include "datlist.h"
 #include "line.h"
+#include "streams.h"
 #include "video.h"
 
 namespace {
@@ -130,19 +136,49 @@ void BasicView::postUserEvent(int code) {
     SDL_PushEvent(&BV_ev);
 }
 
+namespace {
+// The largest language file that is read. A complete translation is about
+// 900 bytes; a file a thousand times that is no translation (a log or an
+// archive saved under the name), and reading it would keep the window blank
+// for seconds and take memory by the hundred megabytes.
+constexpr long long kMaxLanFileBytes = 1024 * 1024;
+
+// The one line on standard error that says the file was not read.
+void refuseLanFile(const std::string& name, const char* why) {
+    const std::string line = name + " nicht gelesen: " + why;
+    writeLineIfRoom(STDERR_FILENO, line.data(), line.size());
+}
+}  // namespace
+
 bool BasicView::setLanFile(std::string name) {
     File f(name, 'r');
-    if (f.IsOpen()) {
-        BV_LangIsGerman = false;
-        while (!f.FI_EOF) {
+    if (!f.IsOpen()) return true;
+    // Every text stays untranslated unless the whole file was read.
+    const char* refused = nullptr;
+    try {
+        std::map<std::string, std::string> table;
+        // The size first, so that a large file is not read at all; then what
+        // was read, for a file that grows meanwhile.
+        long long read = f.Size();
+        while (read <= kMaxLanFileBytes && !f.FI_EOF) {
             std::string key = f.ReadLine();
             std::string value = f.ReadLine();
             hashToLineFeed(key);
             hashToLineFeed(value);
-            BV_mapLanFile[key] = value;
+            table[key] = value;
+            read = std::ftell(f.Get());
         }
+        if (read > kMaxLanFileBytes) {
+            refused = "größer als 1 MiB";
+        } else {
+            for (auto& [key, value] : table) BV_mapLanFile[key] = std::move(value);
+            BV_LangIsGerman = false;
+        }
+    } catch (const std::bad_alloc&) {
+        refused = "zu wenig Speicher";
     }
     f.Close();
+    if (refused) refuseLanFile(name, refused);
     return true;
 }
 

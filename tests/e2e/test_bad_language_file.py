@@ -3,7 +3,9 @@
 still opens its window, draws the first picture (untranslated, or with the
 translations the file still gives), counts on time and, with --ring, rings
 after "0.5" is chosen and exits with status 0. It writes nothing to
-standard error.
+standard error, but for a file larger than the program reads (1 MiB),
+which it refuses in one line there, leaving every text untranslated, also
+where memory is scarce.
 
 Usage: test_bad_language_file.py --kessolo EXE --plain EXE
                                  --source-dir DIR --case NAME [--ring]
@@ -33,6 +35,9 @@ TRANSLATED_TITLE = "Steeping minutes"
 TRANSLATED_ALARM = "Tea ready"
 
 MB = 1024 * 1024
+# The largest language file the program reads.
+LIMIT = MB
+REFUSED = "rur1.txt nicht gelesen: größer als 1 MiB"
 
 # The user that runs the program when the test itself runs as root, for
 # whom a mode of 000 does not stop reading. The kernel forgets the harness's
@@ -55,18 +60,36 @@ def empty(path):
     open(path, "wb").close()
 
 
-def random_bytes_then_translations(path):
-    """50 MB of random bytes (a fixed seed), then the translations. The
-    random part is closed with a line feed and, where needed, one more line,
-    so that the title's line is a key: the program must have read the
-    whole file in pairs to show the translation."""
-    data = bytearray(random.Random(20240601).randbytes(50 * MB))
-    if not data.endswith(b"\n"):
-        data += b"\n"
+def random_bytes_then_translations(path, size=LIMIT):
+    """Random bytes (a fixed seed), then the translations, `size` bytes in
+    all. The random part is closed with a line feed and, where needed, one
+    more line, so that the title's line is a key: the program must have
+    read the whole file in pairs to show the translation."""
+    data = bytearray(random.Random(20240601).randbytes(size - len(TRANSLATIONS) - 2))
+    data += b"\n"
     if data.count(b"\n") % 2:
         data += b"\n"
+    data += TRANSLATIONS
+    data += b"x" * (size - len(data))  # the last translation's line, longer
+    assert len(data) == size
     with open(path, "wb") as f:
         f.write(data)
+
+
+def one_byte_over_the_limit(path):
+    random_bytes_then_translations(path, LIMIT + 1)
+
+
+def many_pairs_100mb(path):
+    """100 MB of distinct short pairs, then the translations: read, it
+    would make a table of millions of entries, some 500 MB."""
+    with open(path, "wb") as f:
+        written, i = 0, 0
+        while written < 100 * MB:
+            chunk = b"".join(b"k%d\nv\n" % n for n in range(i, i + 100000))
+            f.write(chunk)
+            written += len(chunk)
+            i += 100000
         f.write(TRANSLATIONS)
 
 
@@ -77,12 +100,12 @@ def crlf(path):
 
 
 def long_line_then_translations(path):
-    """A key line of 10 MB (letters, blanks and '#'), its value, then the
+    """A key line of half a MiB (letters, blanks and '#'), its value, then the
     translations, which the program reaches only by reading the long line
     as one line."""
     rng = random.Random(7)
     alphabet = b"abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ#"
-    line = bytes(rng.choice(alphabet) for _ in range(4096)) * (10 * MB // 4096)
+    line = bytes(rng.choice(alphabet) for _ in range(4096)) * (MB // 2 // 4096)
     with open(path, "wb") as f:
         f.write(line + b"\nvalue of the long key\n")
         f.write(TRANSLATIONS)
@@ -93,16 +116,22 @@ def fifo(path):
     os.mkfifo(path)
 
 
-# name: (how rur1.txt is made, title shown, alarm caption)
+# name: (how rur1.txt is made, title shown, alarm caption, standard error)
 CASES = {
-    "directory": (as_directory, None, "Tee fertig"),
-    "unreadable": (unreadable, None, "Tee fertig"),
-    "empty": (empty, None, "Tee fertig"),
-    "random_50mb": (random_bytes_then_translations, TRANSLATED_TITLE, TRANSLATED_ALARM),
-    "crlf": (crlf, None, "Tee fertig"),
-    "long_line_10mb": (long_line_then_translations, TRANSLATED_TITLE, TRANSLATED_ALARM),
-    "fifo": (fifo, None, "Tee fertig"),
+    "directory": (as_directory, None, "Tee fertig", []),
+    "unreadable": (unreadable, None, "Tee fertig", []),
+    "empty": (empty, None, "Tee fertig", []),
+    "random_at_limit": (random_bytes_then_translations, TRANSLATED_TITLE, TRANSLATED_ALARM, []),
+    "over_limit": (one_byte_over_the_limit, None, "Tee fertig", [REFUSED]),
+    "huge_100mb": (many_pairs_100mb, None, "Tee fertig", [REFUSED]),
+    "crlf": (crlf, None, "Tee fertig", []),
+    "long_line": (long_line_then_translations, TRANSLATED_TITLE, TRANSLATED_ALARM, []),
+    "fifo": (fifo, None, "Tee fertig", []),
 }
+
+# The address space --scarce-memory gives the program (ulimit -v, KiB): room
+# for the program and its libraries, not for a table made from 100 MB.
+SCARCE_MEMORY_KIB = 400000
 
 # Caption 0 comes once the file has been read, which for the large files
 # takes a moment, more so beside other tests.
@@ -118,11 +147,20 @@ class BadLanguageFileTest(unittest.TestCase):
         self.cwd = tempfile.mkdtemp(prefix="kessolo-e2e-lang-")
         self.addCleanup(shutil.rmtree, self.cwd, ignore_errors=True)
         self.prefix = []
-        make, self.title, self.alarm = CASES[self.case]
+        make, self.title, self.alarm, self.stderr_lines = CASES[self.case]
         path = os.path.join(self.cwd, "rur1.txt")
         make(path)
         if self.case == "unreadable":
             self.prepare_unreadable(path)
+        if xs.CONFIG.scarce_memory:
+            self.prepare_scarce_memory()
+
+    def prepare_scarce_memory(self):
+        out = subprocess.run(["ldd", xs.program_path("kessolo")], stdout=subprocess.PIPE,
+                             check=True).stdout.decode()
+        if "libasan" in out or "libtsan" in out:
+            self.skipTest("a sanitizer's runtime needs far more address space than the limit")
+        self.prefix = ["sh", "-c", 'ulimit -v %d && exec "$@"' % SCARCE_MEMORY_KIB, "sh"]
 
     def prepare_unreadable(self, path):
         if os.access(path, os.R_OK) and os.geteuid() != 0:
@@ -170,7 +208,7 @@ class BadLanguageFileTest(unittest.TestCase):
                 s.close_window()
                 _, rc = s.watcher.wait_exit(2)
                 self.assertEqual(rc, 0, s.output_summary())
-            self.assertEqual(xs.own_stderr_lines(s.stderr()), [], "standard error")
+            self.assertEqual(xs.own_stderr_lines(s.stderr()), self.stderr_lines, "standard error")
 
     def ring(self, s, t0, pictures):
         s.click(*xs.knob_label_point("0.5"))
@@ -194,6 +232,7 @@ class BadLanguageFileTest(unittest.TestCase):
 def add_arguments(parser):
     parser.add_argument("--case", choices=sorted(CASES), required=True)
     parser.add_argument("--ring", action="store_true")
+    parser.add_argument("--scarce-memory", dest="scarce_memory", action="store_true")
 
 
 if __name__ == "__main__":

@@ -7,8 +7,8 @@ Usage: test_close.py --kessolo EXE --plain EXE --source-dir DIR
                      --program kessolo|plain --when WHEN[,WHEN...]
 
 WHEN is one of
-  loading   kessolo only: while it reads a large "rur1.txt", before the
-            first caption
+  loading   kessolo only: while it reads a "rur1.txt" of the largest size
+            it reads (1 MiB), before the first caption
   start     as soon as the program has set up its window (it then moves
             the pointer into it), which may be just before or just after
             the first caption
@@ -37,7 +37,7 @@ PROMPT = 1.0
 WARP_POINT = (111, 55)
 # Reading this much random data takes a tenth of a second or so: the
 # window is up but has no caption yet.
-LOADING_FILE_SIZE = 8 * 1024 * 1024
+LOADING_FILE_SIZE = 1024 * 1024
 
 
 class CloseTest(unittest.TestCase):

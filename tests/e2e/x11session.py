@@ -25,6 +25,7 @@ from xharness.children import die_with_parent as _die_with_parent  # noqa: E402,
 from xharness.layout import (  # noqa: E402,F401
     COUNT_CAPTION, INFO_BUTTON_POINTS, LABELS, WINDOW_SIZE, knob_label_point, parse_count)
 from xharness.picture import Picture  # noqa: E402,F401
+from xharness.preload import preload  # noqa: E402,F401
 from xharness.session import LIBRARY_STDERR, Session, own_stderr_lines  # noqa: E402,F401
 from xharness.slowdown import SLOWDOWN, scaled  # noqa: E402,F401
 from xharness.testrun import (  # noqa: E402,F401
@@ -35,6 +36,6 @@ from xharness.xlib import (  # noqa: E402,F401
     CLIENT_MESSAGE, IS_VIEWABLE, XClientMessageEvent, XConnection, XErrorEvent, XEvent,
     XWindowAttributes)
 from xharness.xlib import libx11 as _x11  # noqa: E402,F401
-from xharness.xserver import Xvfb  # noqa: E402,F401
+from xharness.xserver import Xvfb, Xvnc  # noqa: E402,F401
 from xharness.xwd import TRUE_COLOR, DIRECT_COLOR, Z_PIXMAP, parse_xwd  # noqa: E402,F401
 from xharness.xwd import capture as capture_window  # noqa: E402,F401

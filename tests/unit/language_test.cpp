@@ -370,6 +370,34 @@ TEST_F(LanguageTable, FilesLoadedInTurnThenLookups) {
     }
 }
 
+// A file of up to 1 MiB is read whole; one byte more and nothing of it is
+// (no translation, however early in the file), and standard error says so.
+TEST_F(LanguageTable, AFileAboveOneMebibyteTranslatesNothing) {
+    const std::string pair = "Tee fertig\nTea ready\n";
+    for (const std::size_t size : {std::size_t{1024 * 1024}, std::size_t{1024 * 1024 + 1}}) {
+        SCOPED_TRACE(size);
+        reset();
+        // The pair first, then a key line that fills the file to its size.
+        const std::string file = pair + std::string(size - pair.size(), 'x');
+        ASSERT_EQ(file.size(), size);
+        const std::size_t descriptors = openDescriptors();
+        testing::internal::CaptureStderr();
+        load(file);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(openDescriptors(), descriptors) << "the file was left open";
+        if (size == 1024 * 1024) {
+            EXPECT_FALSE(BasicView::BV_LangIsGerman);
+            EXPECT_EQ(BasicView::getLanText("Tee fertig"), "Tea ready");
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_TRUE(BasicView::BV_LangIsGerman);
+            EXPECT_EQ(BasicView::getLanText("Tee fertig"), "Tee fertig");
+            EXPECT_TRUE(table().empty());
+            EXPECT_EQ(err, (dir_.path() / "rur1.txt").string() + " nicht gelesen: größer als 1 MiB\n");
+        }
+    }
+}
+
 TEST_F(LanguageTable, ADirectoryInPlaceOfTheFileTranslatesNothing) {
     // Opening a directory for reading succeeds on Linux, reading it fails.
     const fs::path name = dir_.path() / "rur1.txt";

@@ -99,7 +99,7 @@ TEST_F(Timers, DeadlineLiesOnAWholeMillisecond) {
     for (int i = 0; i < 20; ++i) {
         armTimer(TimerSlot::Countdown, 2, logCountdown);
         timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
+        clock_gettime(kTimerClock, &ts);
         const long long now = static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
         const long long left = nsUntilNextTimer();
         ASSERT_GT(left, 0);

@@ -44,13 +44,15 @@ class Session:
     """One program in a private X server. Use as a context manager."""
 
     def __init__(self, program, cwd=None, command_prefix=(), window_manager=False,
-                 executable=None, screen_size=(800, 600)):
+                 executable=None, screen_size=(800, 600), x_server=Xvfb):
         """program: "kessolo" or "plain". cwd: the directory it runs in (a new
         empty one by default). command_prefix: words put before the program
         on its command line (for example a tool that runs it as another
         user). window_manager: run openbox on the server before the program
         starts. executable: the program's file, when not the one the test's
-        command line names. screen_size: the X server's screen."""
+        command line names. screen_size: the X server's screen. x_server:
+        the X server's class (Xvfb, or Xvnc for outputs that RandR can
+        change)."""
         self.program = program
         self.executable = executable or program_path(program)
         self.command_prefix = list(command_prefix)
@@ -58,7 +60,7 @@ class Session:
         self.tmp = tempfile.mkdtemp(prefix="kessolo-e2e-")
         self.cwd = cwd or os.path.join(self.tmp, "cwd")
         os.makedirs(self.cwd, exist_ok=True)
-        self.xvfb = Xvfb(self.tmp, screen_size)
+        self.xvfb = x_server(self.tmp, screen_size)
         self.wm = None
         if window_manager:
             try:

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+/* Preloaded into a program under test: kills the X server at a chosen
+ * moment of the program's own X traffic, so that the connection is lost at
+ * exactly that point (inside the library's start-up, say).
+ *
+ *   KESSOLO_SHIM_KILL_PID  the server's process id
+ *   KESSOLO_SHIM_KILL_AT   "XSync:N" (the N-th XSync, before it is sent) or
+ *                          "XOpenDisplay:N" (the N-th XOpenDisplay, before
+ *                          it connects)
+ *
+ * After the kill the shim waits until the server has really gone (at
+ * most two seconds), then lets the call go on. */
+#define _GNU_SOURCE
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+static int calls(const char* name) {
+    static int sync_calls, open_calls;
+    return strcmp(name, "XSync") == 0 ? ++sync_calls : ++open_calls;
+}
+
+/* True when this call of `name` is the one to kill the server at. */
+static int is_kill_point(const char* name, int call) {
+    const char* at = getenv("KESSOLO_SHIM_KILL_AT");
+    const size_t len = strlen(name);
+    return at && strncmp(at, name, len) == 0 && at[len] == ':' && atoi(at + len + 1) == call;
+}
+
+static void kill_server(void) {
+    const char* pid = getenv("KESSOLO_SHIM_KILL_PID");
+    if (!pid || kill((pid_t)atoi(pid), SIGKILL) != 0) return;
+    /* Waits (at most two seconds) until the process is gone or a zombie:
+     * its sockets are closed then. The test that started it reaps it. */
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%s/stat", pid);
+    for (int i = 0; i < 200; ++i) {
+        FILE* f = fopen(path, "r");
+        char state = 'Z';
+        if (f) {
+            if (fscanf(f, "%*d (%*[^)]) %c", &state) != 1) state = 'Z';
+            fclose(f);
+        }
+        if (state == 'Z') break;
+        const struct timespec pause = {0, 10000000};
+        nanosleep(&pause, NULL);
+    }
+}
+
+int XSync(Display* dpy, Bool discard) {
+    static int (*real)(Display*, Bool);
+    if (!real) real = (int (*)(Display*, Bool))dlsym(RTLD_NEXT, "XSync");
+    if (is_kill_point("XSync", calls("XSync"))) kill_server();
+    return real(dpy, discard);
+}
+
+Display* XOpenDisplay(const char* name) {
+    static Display* (*real)(const char*);
+    if (!real) real = (Display * (*)(const char*)) dlsym(RTLD_NEXT, "XOpenDisplay");
+    if (is_kill_point("XOpenDisplay", calls("XOpenDisplay"))) kill_server();
+    return real(name);
+}

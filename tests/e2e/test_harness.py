@@ -57,6 +57,8 @@ class HarnessTest(unittest.TestCase):
                                 else "(still running)"))
             display, pids = line[0], [int(p) for p in line[1:]]
             names = dict(zip(pids, ("Xvfb", "openbox", "kessolo")))
+            socket = "/tmp/.X11-unix/X" + display.lstrip(":")
+            ours = os.stat(socket).st_ino
             self.assertTrue(all(running(p) for p in pids), "not all of %s running" % names)
         finally:
             child.send_signal(signal.SIGKILL)
@@ -64,16 +66,23 @@ class HarnessTest(unittest.TestCase):
             child.stdout.close()
             child.stderr.close()
 
-        socket = "/tmp/.X11-unix/X" + display.lstrip(":")
+        def our_socket_left():
+            # Another test's server may take the freed display number at
+            # once: its socket has the same name but is another file.
+            try:
+                return os.stat(socket).st_ino == ours
+            except FileNotFoundError:
+                return False
+
         deadline = time.monotonic() + xs.scaled(5)
         while True:
             left = [names[p] for p in pids if running(p)]
-            if not left and not os.path.exists(socket):
+            if not left and not our_socket_left():
                 break
             if time.monotonic() > deadline:
                 self.fail("%.0f s after the test process was killed: still running %s, %s %s"
                           % (xs.scaled(5), left, socket,
-                             "still there" if os.path.exists(socket) else "gone"))
+                             "still there" if our_socket_left() else "gone"))
             time.sleep(0.05)
 
 

@@ -4,7 +4,8 @@
 //
 // Input: byte 0 chooses the revision and the glyph size, byte 1 the length
 // of the first text (0..40), bytes 2-3 the field's position, then the text;
-// the rest is a sequence of operations (see the switch below).
+// the rest is a sequence of operations (see the switch below); at most 256
+// bytes in all.
 //
 // The checks are the field's promises, none of them a second copy of its key
 // table: the text keeps the length it was set with and the cursor index stays
@@ -35,6 +36,11 @@ namespace {
 constexpr int kW = 64, kH = 48;
 GuardedSurface* gSurface = nullptr;
 constexpr int kMaxOps = 300;
+// The longest input tried: the set-up, a text and about a hundred
+// operations, more than it takes to visit every state of a field of 40
+// characters. Every operation redraws, so longer inputs only make each run
+// slower.
+constexpr size_t kMaxInputBytes = 256;
 
 // The user events posted since the last call, in order; other events are
 // dropped. Keeps SDL's small queue from filling up.
@@ -193,8 +199,7 @@ struct Rig {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Trace lines for every paint, click and key.
-    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    dropStandardOutput();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "fuzz_edit: SDL_Init: %s\n", SDL_GetError());
@@ -209,6 +214,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int sizes[] = {1, 2, 1, 2, 1, 2, 0, 3};
     static const char keys[] = {8, 127, 28, 29, 'a', 'Z', '~', '1', '0', ' ', 13, 9, '\xC3', '\xFF'};
+    if (size > kMaxInputBytes) return -1;  // not kept in the corpus
     takeUserEvents();
     gSurface->clear();
 

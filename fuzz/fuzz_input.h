@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 // What the fuzzers share besides the fenced surface: reading the input byte
-// by byte, and stopping on a broken promise.
+// by byte, stopping on a broken promise, and an input size limit.
 #ifndef KESSOLO_FUZZ_FUZZ_INPUT_H
 #define KESSOLO_FUZZ_FUZZ_INPUT_H
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 // Stops the run with `what` on standard error when `ok` is false; libFuzzer
@@ -17,6 +21,22 @@ inline void check(bool ok, const char* what) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, what);
         __builtin_trap();
     }
+}
+
+// Makes standard output a pipe that is full and that nobody reads, for the
+// trace lines the toolkit writes on every paint, click and key: each line
+// is then dropped after one look at the pipe, as the toolkit drops a line
+// that its reader does not take, instead of costing a write to /dev/null
+// and a look at the terminal. The read end stays open, so that the pipe
+// stays full rather than broken.
+inline void dropStandardOutput() {
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) std::abort();
+    static const char block[4096] = {};
+    while (write(ends[1], block, sizeof block) > 0) {
+    }
+    if (errno != EAGAIN || dup2(ends[1], STDOUT_FILENO) < 0) std::abort();
+    close(ends[1]);
 }
 
 // The fuzzer's input, read from the front. Past the end every byte is 0, so

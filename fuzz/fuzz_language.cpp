@@ -3,6 +3,7 @@
 // table that setLanFile builds is compared with a table built here from the
 // same bytes, and every lookup the programs make (plus keys taken from the
 // input) is checked against that table.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -21,12 +22,20 @@ namespace {
 
 using Table = std::map<std::string, std::string>;
 
-std::string gDir;      // private directory of this process
-std::string gFile;     // gDir + "/rur1.txt"
+// The longest file tried. Every line is looked up and compared; longer files
+// repeat what shorter ones already have (pairs, '#', CR, a missing last line
+// feed) and only make each run slower.
+constexpr size_t kMaxFileBytes = 1024;
+
+// The language file lives in memory (a memfd, a regular file), reached by
+// its /proc path as any file is: writing it costs no disk and no
+// file-system journal, which cost more than the rest of an input.
+int gFileFd = -1;
+std::string gFile;     // /proc/self/fd/<gFileFd>
+std::string gDir;      // private, empty directory of this process
 std::string gMissing;  // a name in gDir that never exists
 
 void removeScratch() {
-    if (!gFile.empty()) unlink(gFile.c_str());
     if (!gDir.empty()) rmdir(gDir.c_str());
 }
 
@@ -133,10 +142,14 @@ std::vector<std::string> inputKeys(const uint8_t* data, size_t size) {
 }
 
 bool writeFile(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(gFile.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
+    if (ftruncate(gFileFd, 0) != 0) return false;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pwrite(gFileFd, data + done, size - done, static_cast<off_t>(done));
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace
@@ -150,13 +163,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::abort();
     }
     gDir = pattern;
-    gFile = gDir + "/rur1.txt";
     gMissing = gDir + "/no-such-file.txt";
+    gFileFd = memfd_create("rur1.txt", MFD_CLOEXEC);
+    if (gFileFd < 0) {
+        std::perror("fuzz_language: memfd_create");
+        std::abort();
+    }
+    gFile = "/proc/self/fd/" + std::to_string(gFileFd);
     std::atexit(removeScratch);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > kMaxFileBytes) return -1;  // not kept in the corpus
     BasicView::BV_mapLanFile.clear();
     BasicView::BV_LangIsGerman = true;
     BasicView view;
@@ -187,5 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(view.setLanFile(gFile), "the second setLanFile returned false");
     check(BasicView::BV_mapLanFile == expected, "the second load did not add to the table");
     for (const std::string& text : kProgramTexts) lookUp(expected, text);
+
+    // What the input allocated is freed again before it ends: libFuzzer
+    // runs a whole leak check after every input that leaves more blocks
+    // than it found.
+    BasicView::BV_mapLanFile.clear();
     return 0;
 }

@@ -4,7 +4,7 @@
 // Input: byte 0 chooses the revision, the glyph size, the form and the
 // drawing colour; bytes 1-2 the x position, bytes 3-4 the y position, byte 5
 // the cursor index, byte 6 the background colour given to the second paint;
-// the rest is the text.
+// the rest is the text, at most 64 bytes.
 //
 // Every round sets the text, paints it twice and checks: nothing is written
 // outside the surface (the fence), every written pixel has the drawing colour
@@ -27,6 +27,11 @@
 namespace {
 
 constexpr int kW = 40, kH = 30;
+// The bytes before the text, and the longest text tried: eight lines of
+// eight glyphs, more than the surface shows at either glyph size. Every
+// byte of text costs a glyph drawn four times, so longer inputs only make
+// each run slower.
+constexpr size_t kHeaderBytes = 7, kMaxTextBytes = 64;
 GuardedSurface* gSurface = nullptr;
 
 // A coordinate on an axis of `extent` pixels: inside, at the edges (and at
@@ -150,8 +155,7 @@ void runRound(Text& t, const Case& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The plain revision writes a trace line for every paint.
-    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    dropStandardOutput();
     gSurface = new GuardedSurface(kW, kH);
     BasicView::BV_screen = gSurface->surface();
     BasicView::BV_LangIsGerman = true;
@@ -163,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const forms[] = {"", "u", "90", "u90"};
     static const Colour colours[] = {{0, 0, 0}, {255, 0, 0}, {0x1FF, -1, 0x17F}, {255, 255, 255}};
 
+    if (size > kHeaderBytes + kMaxTextBytes) return -1;  // not kept in the corpus
     Input in(data, size);
     const uint8_t flags = in.byte();
     const uint8_t xKind = in.byte(), xValue = in.byte();

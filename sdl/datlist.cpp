@@ -15,42 +15,27 @@ File::File() : FI_Stream(nullptr), FI_EOF(false) {}
 
 File::File(std::string name, char mode) : File() { Open(std::move(name), mode); }
 
-namespace {
-// Opens a regular file for reading, or nothing. Anything else in its place
-// counts as no file: a FIFO would wait for a writer, a device or socket give
-// no end. What decides is the type of the open descriptor itself, which
-// opened without waiting (O_NONBLOCK), so that nothing can be swapped in
-// between; the descriptor then reads blocking again, as a file should. The
-// look at the name first only keeps devices from being opened at all
-// (opening some has effects of its own).
-FILE* openRegularFileForReading(const std::string& name) {
-    struct stat st;
-    if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return nullptr;
-    }
-    FILE* stream = fdopen(fd, "r");
-    if (!stream) close(fd);
-    return stream;
-}
-}  // namespace
-
 void File::Open(std::string name, char mode) {
     Close();  // a second Open must not leak the first stream
     FI_EOF = false;
     FI_Name = std::move(name);
     if (mode == 'r') {
-        // A file is read line by line to its end: only a regular file has one.
-        FI_Stream = openRegularFileForReading(FI_Name);
+        // Whatever the name opens: a file, a FIFO (whose reader waits for a
+        // writer, as every reader of one does), a pipe or a device such as
+        // /dev/stdin. Never as the controlling terminal.
+        const int fd = open(FI_Name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 && !(FI_Stream = fdopen(fd, "r"))) close(fd);
         return;
     }
     const char m[2] = {mode, '\0'};
     FI_Stream = std::fopen(FI_Name.c_str(), m);
+}
+
+void File::Attach(std::string name, FILE* stream) {
+    Close();
+    FI_EOF = false;
+    FI_Name = std::move(name);
+    FI_Stream = stream;
 }
 
 bool File::IsOpen() const { return FI_Stream != nullptr; }

@@ -16,7 +16,10 @@ public:
     File();
     File(std::string name, char mode);
 
+    // Opens the file for reading ('r') or as fopen's mode says.
     void Open(std::string name, char mode);
+    // Reads from a stream opened elsewhere, under `name`; Close closes it.
+    void Attach(std::string name, FILE* stream);
     bool IsOpen() const;
     FILE* Get() const;
     // The size in bytes of the open file, or -1 without one.

@@ -55,7 +55,9 @@ public:
     void updateView(const int o);
     void FlipScreen();
     void setText(const std::string s);
-    // Fills BV_ev as a user event with `code` and posts it.
+    // Fills BV_ev as a user event with `code` and posts it; the post wakes
+    // the event loop, so it may come from any thread (with an element that
+    // only that thread posts from).
     void postUserEvent(int code);
 
     bool setLanFile(std::string name);

@@ -11,8 +11,10 @@
 #include <string>
 
 #include "countdown.h"
+#include "fixture.h"
 #include "golden.h"
 #include "guards.h"
+#include "layout.h"
 #include "pictures.h"
 #include "timer.h"
 #include "view.h"
@@ -70,20 +72,21 @@ inline void pushMousePress(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
     ev.button.y = static_cast<Uint16>(y);
     SDL_PushEvent(&ev);
 }
+inline void pushMousePress(Point p) { pushMousePress(p.x, p.y); }
 
-class AppTest : public ::testing::Test {
+// The toolkit's start state and a countdown on the fake clock.
+class AppTest : public ToolkitTest {
 protected:
     void SetUp() override {
+        ToolkitTest::SetUp();
         gFakeNow = 5000;
         gEndStatus.reset();
         restartCountdownForTesting(fakeClock, recordEnd);
     }
     void TearDown() override {
         disarmTimer(TimerSlot::Countdown);
-        disarmTimer(TimerSlot::Cursor);
         restartCountdownForTesting(nullptr, nullptr);
-        SDL_Quit();
-        BasicView::BV_screen = nullptr;
+        ToolkitTest::TearDown();
     }
 };
 

@@ -19,7 +19,9 @@
 #include "alarm.h"
 #include "button.h"
 #include "countdown.h"
+#include "fixture.h"
 #include "guards.h"
+#include "layout.h"
 #include "pictures.h"
 #include "radbott.h"
 #include "rur1.h"
@@ -80,24 +82,21 @@ std::string asInFile(std::string s) {
 //
 // The numbers the window assembly uses: a 229 x 119 window; the framed box
 // at (5, 5), 210 x 100, its frame on its edges; the group 5 pixels inside
-// it with its title at glyph size 2, knobs five to a column, columns 55
-// pixels apart, rows one and a half glyph heights apart; the info button's
-// 13 x 10 rectangle in the bottom-right corner with its label 3 pixels
-// down at glyph size 1; the info panel at (9, 22) at glyph size 2.
+// it with its title at glyph size 2 and its knobs as layout.h places them;
+// the info button's 13 x 10 rectangle in the bottom-right corner with its
+// label 3 pixels down at glyph size 1; the info panel at (9, 22) at glyph
+// size 2.
 
 constexpr int kWindowW = 229, kWindowH = 119;
 constexpr int kBoxX = 5, kBoxY = 5, kBoxW = 210, kBoxH = 100;
 constexpr int kGroupX = kBoxX + 5, kGroupY = kBoxY + 5;
-constexpr int kPerColumn = 5, kColumnStep = 55;
 constexpr int kButtonX = kWindowW - 13, kButtonY = kWindowH - 9, kButtonW = 13, kButtonH = 10;
 constexpr int kInfoX = 9, kInfoY = 22;
 
-int glyphHeight(int size) { return static_cast<int>(findRecord(symbole::sB, size)[2]); }
 int spaceWidth(int size) { return static_cast<int>(findRecord(symbole::sB, size)[3]); }
-int rowStep() { return (glyphHeight(2) * 3 + 1) / 2; }  // 1.5 heights, a half rounded up
 
-int knobX(int k) { return kGroupX + kColumnStep * (k / kPerColumn); }
-int knobY(int k) { return kGroupY + rowStep() * (1 + k % kPerColumn); }
+int knobX(int k) { return knobCorner(k).x; }
+int knobY(int k) { return knobCorner(k).y; }
 
 struct Rect {
     int x0, y0, x1, y1;  // all edges inside
@@ -120,10 +119,10 @@ Rect allowedArea(const Shown& s) {
             // One line, above the first row of knobs.
             return {kGroupX, kGroupY, boxRight, knobY(0) - 1};
         case Place::Knob: {
-            const int column = s.knob / kPerColumn;
-            const int lastColumn = (static_cast<int>(kLabels.size()) - 1) / kPerColumn;
-            const int right = column == lastColumn ? boxRight : knobX(s.knob) + kColumnStep - 1 - gap;
-            const int bottom = std::min(knobY(s.knob) + rowStep() - 1, boxBottom);
+            const int column = s.knob / kKnobsPerColumn;
+            const int lastColumn = (static_cast<int>(kLabels.size()) - 1) / kKnobsPerColumn;
+            const int right = column == lastColumn ? boxRight : knobX(s.knob) + kKnobColumnStep - 1 - gap;
+            const int bottom = std::min(knobY(s.knob) + kKnobRowStep - 1, boxBottom);
             return {knobX(s.knob), knobY(s.knob), right, bottom};
         }
         case Place::Info:
@@ -167,24 +166,16 @@ TEST(LanguageFiles, EnglishIsAmongThem) {
 }
 
 // Loads one file of lang/ through the toolkit's own loader into a clean
-// table, in program kessolo's revision, and restores everything afterwards.
-class LanguageFile : public ::testing::TestWithParam<std::string> {
+// table, in program kessolo's revision.
+class LanguageFile : public ToolkitTest, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
-        previousRevision_ = revision();
-        setRevision(Revision::Kessolo);
-        BasicView::BV_mapLanFile.clear();
-        BasicView::BV_LangIsGerman = true;
+        ToolkitTest::SetUp();
         path_ = sourceDir() / "lang" / (GetParam() + ".txt");
         BasicView loader;
         loader.setLanFile(path_.string());
         ASSERT_FALSE(BasicView::BV_LangIsGerman) << "cannot open " << path_;
         loaded_ = BasicView::BV_mapLanFile;
-    }
-    void TearDown() override {
-        BasicView::BV_mapLanFile.clear();
-        BasicView::BV_LangIsGerman = true;
-        setRevision(previousRevision_);
     }
     // The file's translation of `key`; empty when it has none.
     std::string translation(const std::string& key) const {
@@ -192,7 +183,6 @@ protected:
         return it == loaded_.end() ? std::string() : it->second;
     }
 
-    Revision previousRevision_ = Revision::Kessolo;
     fs::path path_;
     std::map<std::string, std::string> loaded_;
 };
@@ -319,7 +309,6 @@ TEST_P(LanguageFile, TheWindowLooksUpNoOtherText) {
     // gains no key.
     std::map<std::string, std::string> lookedUp;
     {
-        const ToolkitStateGuard toolkit;
         const WorkingDirectory dir("kessolo-lang-" + GetParam());
         fs::copy_file(path_, dir.path() / "rur1.txt");
         BasicView::BV_mapLanFile.clear();

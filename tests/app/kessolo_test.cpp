@@ -12,12 +12,6 @@
 namespace {
 const char* const* const kLabels = kSteepingLabels;
 
-// Top-left pixel of knob k (from 1): the group starts at (10, 10) in the
-// window, rows 14 pixels apart below the title, five per column, columns
-// 55 pixels apart.
-int knobX(int k) { return 10 + 55 * ((k - 1) / 5); }
-int knobY(int k) { return 24 + 14 * ((k - 1) % 5); }
-
 class KessoloWindow : public AppTest {
 protected:
     void SetUp() override {
@@ -44,10 +38,8 @@ protected:
     Rgb pixel(int x, int y) { return pixelAt(BasicView::BV_screen, x, y); }
     Rgb shown(Rgb c) { return asShownOn(BasicView::BV_screen, c); }
 
-    // The language table and revision come back after the test, and the
-    // window is built in a directory of its own, where rur1.txt is the
+    // The window is built in a directory of its own, where rur1.txt is the
     // test's file or none.
-    ToolkitStateGuard toolkit_;
     WorkingDirectory dir_{"kessolo-app"};
     Start w;
 };
@@ -104,7 +96,7 @@ TEST_F(KessoloWindow, StartsWithTheSixthKnobAndThreeMinutes) {
 
 TEST_F(KessoloWindow, ClickOnAKnobSetsTheTotalAtOnce) {
     open();
-    pushMousePress(knobX(10) + 12, knobY(10) + 4);  // on the label "5.0"
+    pushMousePress(knobLabelPoint(9));  // on the label "5.0"
     pumpEvents(w);
     EXPECT_EQ(w.rb1.GetChoice(), 10);
     EXPECT_EQ(Zges, 300);
@@ -133,7 +125,7 @@ TEST_F(KessoloWindow, InfoButtonSwapsPanelAndBackAndHiddenKnobsRefuseClicks) {
     EXPECT_TRUE(matchesGolden(presentedPicture(), "kessolo-info", BasicView::BV_screen->format));
 
     // Where "0.5" was, nothing can be chosen now.
-    pushMousePress(knobX(1) + 12, knobY(1) + 4);
+    pushMousePress(knobLabelPoint(0));
     pumpEvents(w);
     EXPECT_EQ(w.rb1.GetChoice(), 6);
     EXPECT_EQ(Zges, 180);
@@ -283,7 +275,7 @@ TEST_F(KessoloWindow, ChoiceDuringTheRedSecondsRepaintsAndTheEndStillComes) {
     Zges = 0;
     tickAt(5000);
     ASSERT_TRUE(wholeSurfaceIs(250, 0, 0));
-    pushMousePress(knobX(9) + 12, knobY(9) + 4);  // "4.5"
+    pushMousePress(knobLabelPoint(8));  // "4.5"
     pumpEvents(w);
     EXPECT_EQ(Zges, 270);
     EXPECT_EQ(pixel(5, 5), shown(kBlack));           // the box frame is back
@@ -302,7 +294,7 @@ struct PictureCase {
     const char* id;
     const char* golden;
     const char* languageFile;  // rur1.txt, or none
-    std::vector<std::pair<int, int>> clicks;
+    std::vector<Point> clicks;
     bool alarm;  // the time is up at the first tick
 };
 
@@ -312,20 +304,16 @@ const char* const kTitleAndAlarmInEnglish = "Ziehen in Minuten:\nSteeping minute
 
 const PictureCase kPictures[] = {
     {"Start", "kessolo-start", nullptr, {}, false},
-    {"HalfAMinuteChosen", "kessolo-selected-1", nullptr, {{knobX(1) + 12, knobY(1) + 4}}, false},
-    {"FiveMinutesChosen", "kessolo-selected-10", nullptr, {{knobX(10) + 12, knobY(10) + 4}}, false},
+    {"HalfAMinuteChosen", "kessolo-selected-1", nullptr, {knobLabelPoint(0)}, false},
+    {"FiveMinutesChosen", "kessolo-selected-10", nullptr, {knobLabelPoint(9)}, false},
     {"InfoPanel", "kessolo-info", nullptr, {{216, 110}}, false},
     {"InfoPanelAndBack", "kessolo-start", nullptr, {{216, 110}, {228, 118}}, false},
-    {"KnobClickBehindTheInfoPanel",
-     "kessolo-info",
-     nullptr,
-     {{216, 110}, {knobX(1) + 12, knobY(1) + 4}},
-     false},
+    {"KnobClickBehindTheInfoPanel", "kessolo-info", nullptr, {{216, 110}, knobLabelPoint(0)}, false},
     {"TranslatedTitle", "kessolo-translated-start", kTitleAndAlarmInEnglish, {}, false},
     {"TranslatedTitleHalfAMinuteChosen",
      "kessolo-translated-selected-1",
      kTitleAndAlarmInEnglish,
-     {{knobX(1) + 12, knobY(1) + 4}},
+     {knobLabelPoint(0)},
      false},
     {"Alarm", "kessolo-alarm", nullptr, {}, true},
 };

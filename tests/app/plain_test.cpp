@@ -114,23 +114,17 @@ namespace {
 struct PictureCase {
     const char* id;
     const char* golden;
-    int clickX, clickY;  // a click first, unless negative
-    bool alarm;          // the time is up at the first tick
+    Point click;  // a click first, unless its x is negative
+    bool alarm;   // the time is up at the first tick
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.golden; }
 
-// A point on the label of knob k (from 1): the group starts at (10, 10),
-// rows 14 pixels apart below the title, five to a column, columns 55 apart;
-// the label starts 12 pixels right of the knob.
-constexpr int labelX(int k) { return 10 + 55 * ((k - 1) / 5) + 12; }
-constexpr int labelY(int k) { return 24 + 14 * ((k - 1) % 5) + 4; }
-
 const PictureCase kPictures[] = {
-    {"Start", "plain-start", -1, -1, false},
-    {"HalfAMinuteChosen", "plain-selected-1", labelX(1), labelY(1), false},
-    {"FiveMinutesChosen", "plain-selected-10", labelX(10), labelY(10), false},
-    {"Alarm", "plain-alarm", -1, -1, true},
+    {"Start", "plain-start", {-1, -1}, false},
+    {"HalfAMinuteChosen", "plain-selected-1", knobLabelPoint(0), false},
+    {"FiveMinutesChosen", "plain-selected-10", knobLabelPoint(9), false},
+    {"Alarm", "plain-alarm", {-1, -1}, true},
 };
 
 class PlainPicture : public PlainWindow, public ::testing::WithParamInterface<PictureCase> {};
@@ -141,8 +135,8 @@ TEST_P(PlainPicture, IsTheGoldenOne) {
     resetPresented();
     ::testing::internal::CaptureStdout();  // the plain revision traces every paint
     Start w(0, nullptr);
-    if (c.clickX >= 0) {
-        pushMousePress(c.clickX, c.clickY);
+    if (c.click.x >= 0) {
+        pushMousePress(c.click);
         pumpEvents(w);
     }
     if (c.alarm) {

@@ -17,7 +17,6 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import golden  # noqa: E402
 import x11session as xs  # noqa: E402
 
 # Key line, then its translation. Only letters and blanks: the font has no
@@ -50,9 +49,9 @@ class AlarmTest(unittest.TestCase):
     def test_alarm_after_half_a_minute(self):
         with xs.Session(self.program, cwd=self.cwd) as s:
             t0 = s.watcher.wait_caption("0/180", 5)
-            golden.wait_golden(s, self.pictures + "-start", timeout=2, label="first-picture")
+            s.wait_picture(xs.golden(self.pictures + "-start"), timeout=2, name="first-picture")
             s.click(*xs.knob_label_point("0.5"))
-            golden.wait_golden(s, self.pictures + "-selected-1", timeout=1, label="after-choice")
+            s.wait_picture(xs.golden(self.pictures + "-selected-1"), timeout=1, name="after-choice")
 
             t_alarm = s.watcher.wait_caption(self.alarm_caption, 35)
             self.assertAlmostEqual(t_alarm - t0, 30, delta=0.3,
@@ -70,7 +69,7 @@ class AlarmTest(unittest.TestCase):
                              "captions %r" % counts)
 
             # The whole window red, soon after the alarm caption.
-            golden.wait_golden(s, "%s-alarm" % self.program, timeout=1.5, label="alarm")
+            s.wait_picture(xs.golden("%s-alarm" % self.program), timeout=1.5, name="alarm")
 
             t_exit, rc = s.watcher.wait_exit(5)
             self.assertEqual(rc, 0, s.output_summary())

@@ -43,7 +43,6 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import x11session as xs  # noqa: E402
-from xharness import children  # noqa: E402
 
 # ---------------------------------------------------------------- the chime's design
 #
@@ -148,14 +147,14 @@ class SessionBus:
 
     def __init__(self, tmp, python):
         self.record = os.path.join(tmp, "notifications.jsonl")
-        self.daemon = children.start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+        self.daemon = xs.start_child(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                                       "--print-address=1"], stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)
         self.address = self.daemon.stdout.readline().decode().strip()
         if not self.address:
             raise AssertionError("dbus-daemon printed no address")
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
-        self.server = children.start(
+        self.server = xs.start_child(
             [python, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                           "notification_server.py"),
              "--address", self.address, "--record", self.record],
@@ -172,7 +171,7 @@ class SessionBus:
 
     def stop(self):
         for child in (self.server, self.daemon):
-            children.stop(child)
+            xs.stop_child(child)
             child.stdout.close()
 
 
@@ -363,7 +362,7 @@ class AlarmExtrasTest(unittest.TestCase):
         if not shutil.which("dbus-daemon"):
             self.skipTest("needs dbus-daemon")
         pulse = HangingServer(os.path.join(self.tmp, "pulse"))
-        bus = children.start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+        bus = xs.start_child(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                               "--print-address=1"], stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)
         try:
@@ -392,7 +391,7 @@ class AlarmExtrasTest(unittest.TestCase):
         finally:
             pulse.close()
             bus.send_signal(signal.SIGCONT)
-            children.stop(bus)
+            xs.stop_child(bus)
             bus.stdout.close()
 
 

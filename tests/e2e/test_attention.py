@@ -19,7 +19,6 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import x11session as xs  # noqa: E402
-import xdesktop as xd  # noqa: E402
 
 RED = (250, 0, 0)
 ALARM = "Tee fertig"
@@ -34,8 +33,8 @@ class AttentionTest(unittest.TestCase):
 
     def test_alarm_asks_for_attention(self):
         program = xs.CONFIG.program
-        with xs.Session(program, window_manager=True) as s, xd.Desktop(s.xvfb.display) as desk:
-            listener = xd.RootListener(s.xvfb.display)
+        with xs.Session(program, window_manager=True) as s, xs.Desktop(s.xvfb.display) as desk:
+            listener = xs.RootListener(s.xvfb.display)
             listener.start()
             try:
                 self.check_alarm(s, desk, listener)
@@ -49,7 +48,7 @@ class AttentionTest(unittest.TestCase):
         window = s.window()
         s.watcher.wait_caption("0/180", 5)
         hints_before = desk.wm_hints_flags(window)
-        self.assertTrue(xd.wait_settled(desk, window, 5 * xs.SLOWDOWN), "the window keeps moving")
+        self.assertTrue(xs.wait_settled(desk, window, 5 * xs.SLOWDOWN), "the window keeps moving")
         s.click(*xs.knob_label_point("0.5"))
         self.assertTrue(s.watcher.wait_total(30, 3),
             "the total did not become 30 s: %s" % s.watcher.caption_list())
@@ -75,20 +74,20 @@ class AttentionTest(unittest.TestCase):
             self.assertIn("_NET_WM_STATE_DEMANDS_ATTENTION", desk.net_wm_state(window))
 
         flags = desk.wm_hints_flags(window)
-        self.assertTrue(flags & xd.URGENCY_HINT, "WM_HINTS flags 0x%x" % flags)
+        self.assertTrue(flags & xs.URGENCY_HINT, "WM_HINTS flags 0x%x" % flags)
         self.assertEqual(flags & hints_before, hints_before,
                          "hints lost: before 0x%x, after 0x%x" % (hints_before, flags))
 
         # The request reaches the window manager (which drops the state
         # again once the window has the focus).
         demands = desk.atom("_NET_WM_STATE_DEMANDS_ATTENTION")
-        self.assertTrue(xd.wait_for(lambda: any(
+        self.assertTrue(xs.wait_for(lambda: any(
             w == window and action == 1 and demands in (a, b)
             for _, w, action, a, b in listener.snapshot()[1]), 1.0),
             "no _NET_WM_STATE add DEMANDS_ATTENTION request; seen %s" % (listener.snapshot()[1],))
 
         # One bell, at the alarm, none before it.
-        self.assertTrue(xd.wait_for(lambda: listener.snapshot()[0], 1.0), "no bell")
+        self.assertTrue(xs.wait_for(lambda: listener.snapshot()[0], 1.0), "no bell")
         time.sleep(0.3)
         bells = listener.snapshot()[0]
         self.assertEqual(len(bells), 1, "bells at %s, alarm at %.3f" % (bells, t_alarm))
@@ -103,14 +102,14 @@ class AttentionTest(unittest.TestCase):
 
     def put_away_minimised(self, s, desk, window):
         s.xdotool("windowminimize", window)
-        self.assertTrue(xd.wait_for(lambda: desk.wm_state(window) == xd.ICONIC_STATE
+        self.assertTrue(xs.wait_for(lambda: desk.wm_state(window) == xs.ICONIC_STATE
                                     and not self.viewable(s, window), 3),
                         "the window did not become minimised")
         return None
 
     def put_away_covered(self, s, desk, window):
         cover = desk.cover(800, 600)
-        self.assertTrue(xd.wait_for(lambda: desk.holds_focus(cover)
+        self.assertTrue(xs.wait_for(lambda: desk.holds_focus(cover)
                                     and self.above(desk, cover, window), 3),
                         "the covering window did not come to the front with the focus")
         return cover

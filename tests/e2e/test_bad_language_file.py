@@ -25,7 +25,6 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import golden  # noqa: E402
 import x11session as xs  # noqa: E402
 
 # A file that translates the group title and the alarm caption, so that a
@@ -196,8 +195,8 @@ class BadLanguageFileTest(unittest.TestCase):
             # The golden pictures show the title in German or as the files
             # that translate it give it.
             pictures = "kessolo-translated" if self.title else "kessolo"
-            golden.wait_golden(s, pictures + "-start", timeout=2,
-                               label="first-picture-%s" % self.case)
+            s.wait_picture(xs.golden(pictures + "-start"), timeout=2,
+                           name="first-picture-%s" % self.case)
             t1 = s.watcher.wait_caption("1/180", 2)
             self.assertAlmostEqual(t1 - t0, 1, delta=TOLERANCE,
                                    msg="caption 1/180 %.3f s after 0/180" % (t1 - t0))
@@ -212,8 +211,8 @@ class BadLanguageFileTest(unittest.TestCase):
 
     def ring(self, s, t0, pictures):
         s.click(*xs.knob_label_point("0.5"))
-        golden.wait_golden(s, pictures + "-selected-1", timeout=1,
-                           label="after-choice-%s" % self.case)
+        s.wait_picture(xs.golden(pictures + "-selected-1"), timeout=1,
+                       name="after-choice-%s" % self.case)
         t_alarm = s.watcher.wait_caption(self.alarm, 35)
         self.assertAlmostEqual(t_alarm - t0, 30, delta=ALARM_TOLERANCE,
                                msg="alarm %.3f s after caption 0" % (t_alarm - t0))
@@ -222,7 +221,7 @@ class BadLanguageFileTest(unittest.TestCase):
                   captions[captions.index("0/180"):captions.index(self.alarm)]]
         self.assertNotIn(None, counts, "captions %r" % captions)
         self.assertEqual([n for n, _ in counts], list(range(30)), "captions %r" % captions)
-        golden.wait_golden(s, "kessolo-alarm", timeout=1.5, label="alarm-%s" % self.case)
+        s.wait_picture(xs.golden("kessolo-alarm"), timeout=1.5, name="alarm-%s" % self.case)
         t_exit, rc = s.watcher.wait_exit(5)
         self.assertEqual(rc, 0, s.output_summary())
         self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN,

@@ -21,10 +21,7 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import golden  # noqa: E402
 import x11session as xs  # noqa: E402
-from xharness import xext  # noqa: E402
-from xharness.xlib import REVERT_TO_PARENT  # noqa: E402
 
 # Caption k must come k seconds after caption 0, within this.
 TOLERANCE = 0.1
@@ -53,28 +50,26 @@ KEYSYMS = [0xFF51, 0xFF52, 0xFF53, 0xFF54, 0xFF08, 0xFFFF, 0xFF0D] + \
     list(range(0x61, 0x7B)) + list(range(0x30, 0x3A))
 
 
-_x11 = xs._x11
-
 
 class Burst:
     """Sends the burst on one X connection; counts what it sent."""
 
-    def __init__(self, xtest, conn, window, size, seed):
-        self.xt, self.d = xtest, conn.d
+    def __init__(self, fake, conn, window, size, seed):
+        self.fake, self.conn = fake, conn
         self.origin = conn.window_origin(window)
         self.width, self.height = size
         self.rng = random.Random(seed)
-        self.keycodes = [k for k in (_x11.XKeysymToKeycode(self.d, s) for s in KEYSYMS) if k]
+        self.keycodes = [k for k in (conn.keycode(s) for s in KEYSYMS) if k]
         self.sent = {"events": 0, "clicks": 0, "knob_clicks": 0, "keys": 0}
 
     def move(self, x, y):
         """To (x, y) in window coordinates."""
-        self.xt.XTestFakeMotionEvent(self.d, -1, self.origin[0] + x, self.origin[1] + y, 0)
+        self.fake.move(self.origin[0] + x, self.origin[1] + y)
         self.sent["events"] += 1
 
     def press_release_button(self, button):
-        self.xt.XTestFakeButtonEvent(self.d, button, 1, 0)
-        self.xt.XTestFakeButtonEvent(self.d, button, 0, 0)
+        self.fake.button(button, True)
+        self.fake.button(button, False)
         self.sent["events"] += 2
 
     def in_window_away_from_info_button(self):
@@ -112,8 +107,8 @@ class Burst:
             self.sent["clicks"] += 1
         else:             # a key press and release
             code = self.rng.choice(self.keycodes)
-            self.xt.XTestFakeKeyEvent(self.d, code, 1, 0)
-            self.xt.XTestFakeKeyEvent(self.d, code, 0, 0)
+            self.fake.key(code, True)
+            self.fake.key(code, False)
             self.sent["events"] += 2
             self.sent["keys"] += 1
 
@@ -134,20 +129,19 @@ class Burst:
             goal = self.sent["events"] + count
             while self.sent["events"] < goal:
                 action()
-            _x11.XFlush(self.d)
-        _x11.XSync(self.d, 0)
+            self.conn.flush()
+        self.conn.sync()
         return began, time.monotonic()
 
 
 class BurstTest(unittest.TestCase):
     def test_burst_while_counting(self):
-        xtest = xext.xtst
-        if xtest is None:
-            self.skipTest("libXtst is missing (Debian package libxtst6)")
         program = xs.CONFIG.program
         with xs.Session(program) as s:
-            if not xext.has_xtest(s.conn.d):
-                self.skipTest("the X server has no XTEST extension")
+            try:
+                fake = xs.FakeInput(s.conn)
+            except xs.FakeInputUnavailable as e:
+                self.skipTest(str(e))
             t0 = s.watcher.wait_caption("0/180", 5)
             s.watcher.wait_caption("2/180", 4)
             paints_before = s.stdout().count(b"Box::paint()\n")
@@ -155,9 +149,8 @@ class BurstTest(unittest.TestCase):
             # Keys go to the focused window; focusing it by hand keeps the
             # pointer's comings and goings from moving the focus.
             window = s.window()
-            _x11.XSetInputFocus(s.conn.d, window, REVERT_TO_PARENT, 0)
-            _x11.XSync(s.conn.d, 0)
-            burst = Burst(xtest, s.conn, window, s.size, seed=11)
+            s.conn.focus_window(window)
+            burst = Burst(fake, s.conn, window, s.size, seed=11)
             began, ended = burst.run(t0)
             took = ended - began
             # The sending itself must not have dragged on (a stalled test machine).
@@ -195,7 +188,7 @@ class BurstTest(unittest.TestCase):
             self.assertTrue(
                 s.watcher.wait_total(300, 2),
                 "no n/300 caption after the click; captions %r" % s.watcher.caption_list())
-            golden.wait_golden(s, "%s-selected-10" % program, timeout=1, label="after-burst")
+            s.wait_picture(xs.golden("%s-selected-10" % program), timeout=1, name="after-burst")
             self.assertIsNone(s.proc.poll(), "the program ended\n" + s.output_summary())
             self.assertEqual(xs.own_stderr_lines(s.stderr()), [], "standard error")
 

@@ -19,7 +19,6 @@ Usage: test_caption_text.py --kessolo EXE --plain EXE --source-dir DIR
                             --case=accents|cyrillic|latin1_file
 """
 
-import ctypes
 import os
 import shutil
 import sys
@@ -30,8 +29,6 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import x11session as xs  # noqa: E402
-import xdesktop as xd  # noqa: E402
-from xharness.xlib import PROPERTY_CHANGE_MASK  # noqa: E402
 
 # case: (bytes of the language file's translation, the caption it gives)
 CASES = {
@@ -116,14 +113,14 @@ class CaptionTextTest(unittest.TestCase):
             "WM_NAME": icccm, "WM_ICON_NAME": icccm})
 
     def expect_no_property_listeners(self, desk, window, when):
-        attrs = xs.XWindowAttributes()
-        self.assertTrue(xs._x11.XGetWindowAttributes(desk.d, window, ctypes.byref(attrs)))
-        self.assertFalse(attrs.all_event_masks & PROPERTY_CHANGE_MASK,
+        masks = desk.event_masks(window)
+        self.assertIsNotNone(masks, "%s: the window is gone" % when)
+        self.assertFalse(masks & xs.PROPERTY_CHANGE_MASK,
                          "%s: the window's event masks 0x%x ask for property changes"
-                         % (when, attrs.all_event_masks))
+                         % (when, masks))
 
     def test_caption_properties(self):
-        with xs.Session("kessolo", cwd=self.cwd) as s, xd.Desktop(s.xvfb.display) as desk:
+        with xs.Session("kessolo", cwd=self.cwd) as s, xs.Desktop(s.xvfb.display) as desk:
             window = s.window()
             s.watcher.wait_caption("0/180", 5)
             self.expect_no_property_listeners(desk, window, "counting")

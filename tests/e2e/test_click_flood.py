@@ -20,7 +20,6 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import x11session as xs  # noqa: E402
-from xharness import xext  # noqa: E402
 
 CLICKS, SECONDS = 300000, 30.0
 # The memory the flood may add to the program's resident set: a queue that
@@ -28,7 +27,6 @@ CLICKS, SECONDS = 300000, 30.0
 GROWTH_MB = 10
 ALARM = "Tee fertig"
 
-_x11 = xs._x11
 
 
 def resident_mb(pid):
@@ -44,11 +42,11 @@ def resident_mb(pid):
 
 class ClickFloodTest(unittest.TestCase):
     def test_flood_of_clicks_until_the_end(self):
-        if xext.xtst is None:
-            self.skipTest("libXtst is missing (Debian package libxtst6)")
         with xs.Session(xs.CONFIG.program) as s:
-            if not xext.has_xtest(s.conn.d):
-                self.skipTest("the X server has no XTEST extension")
+            try:
+                xs.FakeInput(s.conn)
+            except xs.FakeInputUnavailable as e:
+                self.skipTest(str(e))
             t0 = s.watcher.wait_caption("0/180", 10)
             s.choose("0.5", 30)
             before = resident_mb(s.proc.pid)
@@ -87,20 +85,20 @@ class ClickFloodTest(unittest.TestCase):
         program ends; returns how many were sent."""
         conn = xs.XConnection(s.xvfb.display)
         try:
-            xt = xext.xtst
+            fake = xs.FakeInput(conn)
             ox, oy = s.conn.window_origin(s.window())
             x, y = xs.knob_label_point("0.5")
-            xt.XTestFakeMotionEvent(conn.d, -1, ox + x, oy + y, 0)
+            fake.move(ox + x, oy + y)
             start, sent = time.monotonic(), 0
             while sent < CLICKS and s.proc.poll() is None:
                 due = min(CLICKS, int((time.monotonic() - start) / SECONDS * CLICKS) + 1)
                 while sent < due:
-                    xt.XTestFakeButtonEvent(conn.d, 1, 1, 0)
-                    xt.XTestFakeButtonEvent(conn.d, 1, 0, 0)
+                    fake.button(1, True)
+                    fake.button(1, False)
                     sent += 1
-                _x11.XFlush(conn.d)
+                conn.flush()
                 time.sleep(0.001)
-            _x11.XSync(conn.d, 0)
+            conn.sync()
             return sent
         finally:
             conn.close()

@@ -28,7 +28,6 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import golden  # noqa: E402
 import x11session as xs  # noqa: E402
 
 # The close must end the program within this time (of a plain build).
@@ -90,7 +89,7 @@ class CloseTest(unittest.TestCase):
             s.watcher.wait_caption("0/180", 5)
             s.click(*xs.knob_label_point("0.5"))
             t_alarm = s.watcher.wait_caption(alarm, 35)
-            golden.wait_golden(s, "%s-alarm" % program, timeout=1.5, label="alarm-before-close")
+            s.wait_picture(xs.golden("%s-alarm" % program), timeout=1.5, name="alarm-before-close")
             t_exit = self.close_and_check(s)
             # The close ended the program, not the timer three seconds on.
             self.assertLess(t_exit - t_alarm, 2.5,

@@ -14,7 +14,6 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import golden  # noqa: E402
 import x11session as xs  # noqa: E402
 
 # How far caption k may stray from k seconds after caption 0.
@@ -55,7 +54,7 @@ class CountdownTest(unittest.TestCase):
             self.check_schedule(history[first:], t0,
                                 [("%d/180" % k, k) for k in range(5)]
                                 + [("5/300", 5), ("6/300", 6)])
-            golden.wait_golden(s, "%s-selected-10" % program, timeout=1, label="after-choice")
+            s.wait_picture(xs.golden("%s-selected-10" % program), timeout=1, name="after-choice")
 
 
 def add_arguments(parser):

@@ -34,7 +34,6 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-import golden  # noqa: E402
 import x11session as xs  # noqa: E402
 
 STDOUT_AS = [sys.executable, os.path.join(HERE, "stdout_as.py")]
@@ -88,7 +87,7 @@ class StdoutTest(unittest.TestCase):
             self.skipTest("not a standard-output case")
         with xs.Session(self.program, command_prefix=self.prefix()) as s:
             t0 = s.watcher.wait_caption("0/180", 10 * xs.SLOWDOWN)
-            s.wait_picture(golden.picture(self.program + "-start"), timeout=2, name="first-picture")
+            s.wait_picture(xs.golden(self.program + "-start"), timeout=2, name="first-picture")
 
             # Clicks on a knob that is not chosen yet, each repainting the
             # window and writing its trace lines.
@@ -132,7 +131,7 @@ class StdoutTest(unittest.TestCase):
             self.assertTrue(
                 s.watcher.wait_total(300, 2),
                 "no n/300 caption after the click; captions %r" % s.watcher.caption_list())
-            s.wait_picture(golden.picture(self.program + "-selected-10"), timeout=2,
+            s.wait_picture(xs.golden(self.program + "-selected-10"), timeout=2,
                            name="after-clicks")
 
             s.close_window()

@@ -9,7 +9,6 @@ Usage: test_expose.py --kessolo EXE --plain EXE --source-dir DIR
                       --program kessolo|plain --phase counting|red
 """
 
-import ctypes
 import os
 import sys
 import time
@@ -18,11 +17,8 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import golden  # noqa: E402
 import x11session as xs  # noqa: E402
-from xharness.xlib import CW_OVERRIDE_REDIRECT, XSetWindowAttributes  # noqa: E402
 
-_x11 = xs._x11
 
 
 # A colour the program never draws.
@@ -41,16 +37,11 @@ class ExposeTest(unittest.TestCase):
         conn = s.conn
         x, y = conn.window_origin(s.window())
         w, h = s.size
-        cover = _x11.XCreateSimpleWindow(conn.d, conn.root, x - 10, y - 10, w + 20, h + 20, 0, 0,
-                                         COVER_PIXEL)
-        attrs = XSetWindowAttributes()
-        attrs.override_redirect = 1  # placed exactly there, not by the window manager
-        _x11.XChangeWindowAttributes(conn.d, cover, CW_OVERRIDE_REDIRECT, ctypes.byref(attrs))
-        _x11.XMapRaised(conn.d, cover)
-        _x11.XSync(conn.d, 0)
-        time.sleep(0.3)  # the program's window lies under it for a moment
-        _x11.XDestroyWindow(conn.d, cover)
-        _x11.XSync(conn.d, 0)
+        cover = conn.cover(x - 10, y - 10, w + 20, h + 20, COVER_PIXEL)
+        # The window lies under it once the cover is the topmost window shown.
+        self.assertTrue(xs.wait_for(lambda: conn.toplevel_windows()[-1][0] == cover,
+                                    xs.scaled(5)), "the cover never lay over the window")
+        conn.destroy_window(cover)
 
     def minimise_and_restore(self, s):
         window = s.window()
@@ -59,7 +50,6 @@ class ExposeTest(unittest.TestCase):
         while any(w == window for w, _, _ in s.conn.toplevel_windows()):
             self.assertLess(time.monotonic(), deadline, "the window was not minimised")
             time.sleep(0.02)
-        time.sleep(0.2)  # minimised for a moment
         s.xdotool("windowactivate", "--sync", window)
         s.window(timeout=5)
         # Mapped again; the server can read its pixels once it is on screen.
@@ -78,13 +68,13 @@ class ExposeTest(unittest.TestCase):
             s.window()
             s.watcher.wait_caption("0/180", 5)
             if self.phase == "counting":
-                golden.wait_golden(s, start, timeout=5, label="before")
+                s.wait_picture(xs.golden(start), timeout=5, name="before")
                 painted = s.stdout().count(b"Box::paint()")
                 disturb(s)
                 # Nothing repaints the widgets on its own while counting: what
                 # shows now was presented again from the display surface. A
                 # picture that is not presented again stays wrong for good.
-                golden.wait_golden(s, start, timeout=3, label="after")
+                s.wait_picture(xs.golden(start), timeout=3, name="after")
                 self.assertEqual(s.stdout().count(b"Box::paint()"), painted,
                                  "the widgets were painted again for it")
             else:

@@ -11,17 +11,23 @@ Usage: test_focus_click.py --kessolo EXE --plain EXE --source-dir DIR
 import os
 import subprocess
 import sys
-import time
 import unittest
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import x11session as xs  # noqa: E402
-import xdesktop as xd  # noqa: E402
 
 # Knob label, and the total in seconds it chooses.
 ROUNDS = [("0.5", 30), ("1.0", 60), ("9.5", 570)]
+
+
+def shows(window, picture, env):
+    """Whether the window shows the picture now."""
+    try:
+        return xs.capture_window(window, env).rgb == picture.rgb
+    except RuntimeError:
+        return False
 
 
 class FocusClickTest(unittest.TestCase):
@@ -31,7 +37,8 @@ class FocusClickTest(unittest.TestCase):
 
     def test_click_on_the_unfocused_window_chooses_the_knob(self):
         for program in ("kessolo", "plain"):
-            with self.subTest(program=program), xs.Session(program, window_manager=True) as s:
+            with self.subTest(program=program), xs.Session(program, window_manager=True) as s, \
+                    xs.Desktop(s.xvfb.display) as desk:
                 ours = s.window()
                 s.watcher.wait_caption("0/180", 5)
                 other_proc = subprocess.Popen([xs.program_path(program)], cwd=s.cwd, env=s.env,
@@ -42,16 +49,22 @@ class FocusClickTest(unittest.TestCase):
                                  if (width, height) == s.size and w != ours]
                         return found[0] if found else None
 
-                    self.assertTrue(xd.wait_for(lambda: other() is not None, xs.scaled(10)),
+                    self.assertTrue(xs.wait_for(lambda: other() is not None, xs.scaled(10)),
                                     "no second window")
+                    theirs = other()
                     # Placed by the window manager, and drawn.
-                    time.sleep(1)
+                    self.assertTrue(xs.wait_settled(desk, theirs, xs.scaled(10)),
+                                    "the second window keeps moving")
+                    start = xs.golden("%s-start" % program)
+                    self.assertTrue(xs.wait_for(lambda: shows(theirs, start, s.env), xs.scaled(10)),
+                                    "the second window does not show its first picture")
                     for label, total in ROUNDS:
                         # A click into the other window's empty corner gives
                         # it the focus and changes nothing there.
-                        s.xdotool("mousemove", "--window", other(), s.size[0] - 30,
+                        s.xdotool("mousemove", "--window", theirs, s.size[0] - 30,
                                   s.size[1] - 2, "click", 1)
-                        time.sleep(0.3)
+                        self.assertTrue(xs.wait_for(lambda: desk.holds_focus(theirs), xs.scaled(5)),
+                                        "the click did not focus the second window")
                         s.choose(label, total)
                 finally:
                     other_proc.kill()

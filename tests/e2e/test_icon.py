@@ -16,15 +16,13 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import x11session as xs  # noqa: E402
-import xdesktop as xd  # noqa: E402
-from xharness.picture import read_png_pixels  # noqa: E402
 
 ICON_PNG = "data/icons/hicolor/48x48/apps/kessolo.png"
 
 
 def read_png_rgba(path):
     """(width, height, [(r, g, b, a), ...] row by row) of an 8-bit RGBA PNG."""
-    width, height, channels, data = read_png_pixels(path)
+    width, height, channels, data = xs.read_png_pixels(path)
     assert channels == 4, path
     return width, height, [tuple(data[i:i + 4]) for i in range(0, len(data), 4)]
 
@@ -40,18 +38,18 @@ class IconTest(unittest.TestCase):
     def test_window_icon_is_the_teacup(self):
         for program in ("kessolo", "plain"):
             with self.subTest(program=program), xs.Session(program) as s, \
-                    xd.Desktop(s.xvfb.display) as desk:
+                    xs.Desktop(s.xvfb.display) as desk:
                 window = s.window()
                 s.watcher.wait_caption("0/180", 5)
                 hints = desk.values(window, "WM_HINTS")
                 net_icon = desk.values(window, "_NET_WM_ICON")
-                has_pixmap = bool(hints) and hints[0] & xd.ICON_PIXMAP_HINT and hints[3]
+                has_pixmap = bool(hints) and hints[0] & xs.ICON_PIXMAP_HINT and hints[3]
                 self.assertTrue(net_icon or has_pixmap,
                                 "neither _NET_WM_ICON nor an icon pixmap in WM_HINTS %s" % hints)
                 if net_icon:
                     self.check_net_wm_icon(net_icon)
                 if has_pixmap:
-                    mask = hints[7] if hints[0] & xd.ICON_MASK_HINT else None
+                    mask = hints[7] if hints[0] & xs.ICON_MASK_HINT else None
                     self.check_icon_pixmap(desk, hints[3], mask)
 
     def check_net_wm_icon(self, values):

@@ -17,7 +17,6 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import x11session as xs  # noqa: E402
-import xdesktop as xd  # noqa: E402
 
 SCREEN = (800, 600)  # the harness's Xvfb
 
@@ -40,7 +39,7 @@ class PlacementTest(unittest.TestCase):
         for name in ("SDL_VIDEO_WINDOW_POS", "SDL_VIDEO_CENTERED"):
             s.env.pop(name, None)
         s.env.update(settings)
-        with s, xd.Desktop(s.xvfb.display) as desk:
+        with s, xs.Desktop(s.xvfb.display) as desk:
             first = s.window()
             s.watcher.wait_caption("0/180", 5)
             second_proc = subprocess.Popen([xs.program_path("kessolo")], cwd=s.cwd, env=s.env,
@@ -51,7 +50,7 @@ class PlacementTest(unittest.TestCase):
                               if (width, height) == s.size and w != first]
                     return others[0] if others else None
 
-                self.assertTrue(xd.wait_for(lambda: second() is not None, 10 * xs.SLOWDOWN),
+                self.assertTrue(xs.wait_for(lambda: second() is not None, 10 * xs.SLOWDOWN),
                                 "no second window")
                 # Settled: the same place twice, a quarter of a second apart
                 # (the window may be withdrawn and mapped again meanwhile).

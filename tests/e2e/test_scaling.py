@@ -17,7 +17,6 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import golden  # noqa: E402
 import x11session as xs  # noqa: E402
 
 # Peak resident memory of the scaled window (measured about 11.2 MB).
@@ -59,7 +58,7 @@ class ScalingTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.classic = xs.loads_classic_sdl("kessolo")
-        cls.expected = golden.picture("kessolo-start")
+        cls.expected = xs.golden("kessolo-start")
 
     def session(self, settings, scale):
         s = xs.Session("kessolo")
@@ -89,7 +88,7 @@ class ScalingTest(unittest.TestCase):
             x, y = xs.knob_label_point("0.5")
             # the middle of the shown pixel
             s.click(2 * x + 1, 2 * y + 1)
-            s.wait_picture(scaled(golden.picture("kessolo-selected-1"), 2), timeout=2,
+            s.wait_picture(scaled(xs.golden("kessolo-selected-1"), 2), timeout=2,
                            name="scaled-after-choice")
             self.assertTrue(s.watcher.wait_total(30, 2),
                 "the total did not become 30 s: %s" % s.watcher.caption_list())

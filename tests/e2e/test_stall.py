@@ -27,12 +27,12 @@ class StallTest(unittest.TestCase):
             s.window()
             s.watcher.wait_caption("0/180", 5)
             s.choose("0.5", 30)
-            s.watcher.wait_caption("27/30", 35)
+            at27 = s.watcher.wait_caption("27/30", 35)
             s.proc.send_signal(signal.SIGSTOP)
             try:
-                # The alarm falls due 3 s from here and its end 6 s from here;
-                # the process is held past both.
-                time.sleep(7)
+                # The alarm falls due 3 s after caption 27/30 and its end 6 s
+                # after it; the process is held until a second past both.
+                time.sleep(max(0.0, at27 + 7 - time.monotonic()))
                 self.assertNotIn("Tee fertig", s.watcher.caption_list(), "the process never stopped")
             finally:
                 s.proc.send_signal(signal.SIGCONT)

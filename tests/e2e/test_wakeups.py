@@ -8,10 +8,9 @@ here holds its event until the next tick or longer (about a second), far
 past the limits used.
 
 Usage: test_wakeups.py --kessolo EXE --plain EXE --source-dir DIR
-                       --program kessolo|plain --blink EXE
+                       --program kessolo|plain --blink EXE --post EXE
 """
 
-import ctypes
 import os
 import signal
 import sys
@@ -22,11 +21,6 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import x11session as xs  # noqa: E402
-from xharness import xext  # noqa: E402
-from xharness.xlib import (  # noqa: E402
-    AUTO_REPEAT_MODE_OFF, KB_AUTO_REPEAT_MODE, REVERT_TO_PARENT, XKeyboardControl)
-
-_x11 = xs._x11
 
 # An event the loop takes at once is handled within a few milliseconds; one
 # held back waits for the next tick, up to a second later.
@@ -38,27 +32,26 @@ class Input:
     """XTEST input in window coordinates on the session's own connection."""
 
     def __init__(self, test, s):
-        self.xt = xext.xtst
-        if self.xt is None:
-            test.skipTest("libXtst is missing (Debian package libxtst6)")
-        if not xext.has_xtest(s.conn.d):
-            test.skipTest("the X server has no XTEST extension")
-        self.d = s.conn.d
+        try:
+            self.fake = xs.FakeInput(s.conn)
+        except xs.FakeInputUnavailable as e:
+            test.skipTest(str(e))
+        self.conn = s.conn
         self.origin = s.conn.window_origin(s.window())
 
     def move(self, x, y):
-        self.xt.XTestFakeMotionEvent(self.d, -1, self.origin[0] + x, self.origin[1] + y, 0)
+        self.fake.move(self.origin[0] + x, self.origin[1] + y)
 
     def press(self, x, y):
         self.move(x, y)
-        self.xt.XTestFakeButtonEvent(self.d, 1, 1, 0)
-        self.xt.XTestFakeButtonEvent(self.d, 1, 0, 0)
+        self.fake.button(1, True)
+        self.fake.button(1, False)
 
     def key(self, keysym, down):
-        self.xt.XTestFakeKeyEvent(self.d, _x11.XKeysymToKeycode(self.d, keysym), down, 0)
+        self.fake.key(self.conn.keycode(keysym), down)
 
     def flush(self):
-        _x11.XFlush(self.d)
+        self.conn.flush()
 
 
 def wait_presses(s, count, timeout):
@@ -153,10 +146,8 @@ class WakeupTest(unittest.TestCase):
             # The X server's own repeat is turned off (on this private
             # server): each of its repeats would wake the loop by itself.
             # SDL's key repeat, made when the loop pumps, is what is tested.
-            control = XKeyboardControl(auto_repeat_mode=AUTO_REPEAT_MODE_OFF)
-            _x11.XChangeKeyboardControl(s.conn.d, KB_AUTO_REPEAT_MODE, ctypes.byref(control))
-            _x11.XSetInputFocus(s.conn.d, s.window(), REVERT_TO_PARENT, 0)
-            _x11.XSync(s.conn.d, 0)
+            s.conn.set_auto_repeat(False)
+            s.conn.focus_window(s.window())
             before = s.stdout().count(b"ASD\n")
             inp.key(0x78, 1)  # 'x'
             inp.flush()
@@ -195,10 +186,32 @@ class WakeupTest(unittest.TestCase):
                                        time.monotonic() - clicked))
                     time.sleep(0.01)
 
+    def test_posts_from_another_thread(self):
+        if self.program != "plain":
+            self.skipTest("the post window is tested once, in the run for kessolo-plain")
+        # The post window stands in for kessolo-plain (it has its size). Its
+        # other thread posts a user event, then the quit request, each 100 ms
+        # after a run of a 700 ms timer; it writes "late" when a run of that
+        # timer finds a post still waiting, that is, when the post did not
+        # wake the loop (see post_window.cpp).
+        with xs.Session("plain", executable=os.path.abspath(xs.CONFIG.post)) as s:
+            s.watcher.wait_caption("post", 5)
+            s.watcher.wait_exit(10)
+            self.assertEqual(s.proc.returncode, 0, s.output_summary())
+            lines = [line for line in s.stdout().decode(errors="replace").splitlines()
+                     if line.split(" ")[0] in ("taken", "late", "undecided")]
+            self.assertEqual([line for line in lines if line.startswith("late")], [],
+                             "a post waited for the loop's next deadline: %s" % lines)
+            self.assertEqual([line for line in lines if line.startswith("taken")],
+                             ["taken user", "taken quit"], lines)
+            if any(line.startswith("undecided") for line in lines):
+                sys.stderr.write("the poster was held up until a deadline: %s\n" % lines)
+
 
 def add_arguments(parser):
     parser.add_argument("--program", choices=["kessolo", "plain"], required=True)
     parser.add_argument("--blink", required=True)
+    parser.add_argument("--post", required=True)
 
 
 if __name__ == "__main__":

@@ -30,7 +30,6 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import golden  # noqa: E402
 import x11session as xs  # noqa: E402
 
 SOCKET = "wayland-kessolo-e2e"
@@ -176,7 +175,7 @@ class WaylandTest(unittest.TestCase):
         lines = self.read("stdout").decode(errors="replace").splitlines()
         self.assertEqual([l for l in lines if l.startswith(SETUP_MESSAGES)], [], "stdout")
 
-        expected = golden.picture("kessolo-start")
+        expected = xs.golden("kessolo-start")
         deadline = time.monotonic() + xs.scaled(5)
         while True:
             shown = self.capture_output()

@@ -13,7 +13,6 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import golden  # noqa: E402
 import x11session as xs  # noqa: E402
 
 
@@ -24,8 +23,7 @@ class WindowTest(unittest.TestCase):
     def test_first_picture_is_the_layout(self):
         with xs.Session(self.program) as s:
             s.window()
-            golden.wait_golden(s, "%s-start" % self.program, timeout=3,
-                               label="first-picture")
+            s.wait_picture(xs.golden("%s-start" % self.program), timeout=3, name="first-picture")
 
     def test_closing_the_window_exits_with_status_0(self):
         with xs.Session(self.program) as s:

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Drives the tea-timer programs in a private X server for the end-to-end
-tests: the names the test files use, gathered from the harness package
-xharness (see its modules for what each part does).
+tests: the one way in for the test files, which import nothing of the
+harness package xharness but through here (see its modules for what each
+part does).
 
 Everything a test needs: an Xvfb of its own (on a free display found with
 -displayfd, so tests can run in parallel), the program started with DISPLAY
@@ -14,6 +15,11 @@ WindowManager).
 Every wall-clock limit a test passes to the harness is in seconds of a plain
 build; the harness stretches it by SLOWDOWN. A limit a test checks itself is
 stretched with scaled(seconds).
+
+Pictures: golden(name) is the golden picture tests/golden/NAME.png;
+Session.wait_picture(picture, timeout, name) waits for the window to show a
+picture and, when it never does, writes the actual picture, the expected one
+and a diff next to the test's log.
 """
 
 import os
@@ -22,9 +28,14 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from xharness.children import die_with_parent as _die_with_parent  # noqa: E402,F401
+from xharness.children import start as start_child, stop as stop_child  # noqa: E402,F401
+from xharness.desktop import (  # noqa: E402,F401
+    ICON_MASK_HINT, ICON_PIXMAP_HINT, ICONIC_STATE, INPUT_HINT, P_POSITION, URGENCY_HINT,
+    US_POSITION, Desktop, RootListener, wait_for, wait_settled)
+from xharness.golden import picture as golden  # noqa: E402,F401
 from xharness.layout import (  # noqa: E402,F401
     COUNT_CAPTION, INFO_BUTTON_POINTS, LABELS, WINDOW_SIZE, knob_label_point, parse_count)
-from xharness.picture import Picture  # noqa: E402,F401
+from xharness.picture import Picture, read_png_pixels  # noqa: E402,F401
 from xharness.preload import preload  # noqa: E402,F401
 from xharness.session import LIBRARY_STDERR, Session, own_stderr_lines  # noqa: E402,F401
 from xharness.slowdown import SLOWDOWN, scaled  # noqa: E402,F401
@@ -32,10 +43,10 @@ from xharness.testrun import (  # noqa: E402,F401
     CONFIG, SKIP_EXIT_CODE, loads_classic_sdl, main, program_path)
 from xharness.watcher import Watcher  # noqa: E402,F401
 from xharness.wm import WindowManager  # noqa: E402,F401
+from xharness.xext import FakeInput, FakeInputUnavailable  # noqa: E402,F401
 from xharness.xlib import (  # noqa: E402,F401
-    CLIENT_MESSAGE, IS_VIEWABLE, XClientMessageEvent, XConnection, XErrorEvent, XEvent,
-    XWindowAttributes)
-from xharness.xlib import libx11 as _x11  # noqa: E402,F401
+    CLIENT_MESSAGE, IS_VIEWABLE, PROPERTY_CHANGE_MASK, XClientMessageEvent, XConnection,
+    XErrorEvent, XEvent, XWindowAttributes)
 from xharness.xserver import Xvfb, Xvnc  # noqa: E402,F401
 from xharness.xwd import TRUE_COLOR, DIRECT_COLOR, Z_PIXMAP, parse_xwd  # noqa: E402,F401
 from xharness.xwd import capture as capture_window  # noqa: E402,F401

@@ -10,15 +10,6 @@
 
 namespace fs = std::filesystem;
 
-ToolkitStateGuard::ToolkitStateGuard()
-    : revision_(revision()), table_(BasicView::BV_mapLanFile), german_(BasicView::BV_LangIsGerman) {}
-
-ToolkitStateGuard::~ToolkitStateGuard() {
-    setRevision(revision_);
-    BasicView::BV_mapLanFile = table_;
-    BasicView::BV_LangIsGerman = german_;
-}
-
 namespace {
 // The directories still to remove when the process ends through exit().
 std::set<fs::path>& pending() {

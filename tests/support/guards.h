@@ -4,25 +4,7 @@
 #define KESSOLO_TEST_GUARDS_H
 
 #include <filesystem>
-#include <map>
 #include <string>
-
-#include "view.h"
-
-// Keeps the toolkit's revision and language table (the map and its flag) as
-// they were when it was made, and restores them when it goes.
-class ToolkitStateGuard {
-public:
-    ToolkitStateGuard();
-    ~ToolkitStateGuard();
-    ToolkitStateGuard(const ToolkitStateGuard&) = delete;
-    ToolkitStateGuard& operator=(const ToolkitStateGuard&) = delete;
-
-private:
-    Revision revision_;
-    std::map<std::string, std::string> table_;
-    bool german_;
-};
 
 // A new directory under the system's temporary directory that the process
 // works in for the guard's lifetime: made and entered on construction, left

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "golden.h"
-#include "screen.h"
 #include "view.h"
 
 void PrintTo(const Rgb& c, std::ostream* os) {
@@ -192,29 +191,4 @@ std::vector<int> takeUserCodes() {
     while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_EVENTMASK(SDL_USEREVENT)) > 0)
         codes.push_back(ev.user.code);
     return codes;
-}
-
-void WidgetTest::SetUp() {
-    setRevision(Revision::Kessolo);
-    BasicView::BV_LangIsGerman = true;
-    BasicView::BV_mapLanFile.clear();
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    takeUserCodes();
-}
-
-void WidgetTest::TearDown() {
-    takeUserCodes();
-    BasicView::BV_LangIsGerman = true;
-    BasicView::BV_mapLanFile.clear();
-    SDL_Quit();
-    setRevision(Revision::Kessolo);
-}
-
-void resetCursor() {
-    CursX = CursY = 0;
-    CursXm = CursYm = 0;
-    CursGr = 10;
-    CursShow = false;
-    CursEnd = false;
-    CursHGr = CursHGg = CursHGb = 0;
 }

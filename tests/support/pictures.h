@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Test helpers: SDL surfaces of a chosen depth, pixel reads, expected
-// pictures that tests build from glyph bitmaps and layout rules, and a
-// fixture with a clean toolkit state.
+// Test helpers: SDL surfaces of a chosen depth, pixel reads, and expected
+// pictures that tests build from glyph bitmaps and layout rules.
 #ifndef KESSOLO_TEST_PICTURES_H
 #define KESSOLO_TEST_PICTURES_H
 
@@ -100,18 +99,5 @@ int drawText(Canvas& c, int x, int y, std::string_view s, int size, char ch = '#
 
 // Removes every user event from SDL's queue and returns their codes in order.
 std::vector<int> takeUserCodes();
-
-// Puts the text cursor's variables back to their start values.
-void resetCursor();
-
-// A clean toolkit state around each test: the kessolo revision, German texts
-// with an empty language table, SDL's video up and no user event left in its
-// queue, which the widgets post to. A fixture that sets up more calls this
-// SetUp first.
-class WidgetTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-};
 
 #endif

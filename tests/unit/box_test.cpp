@@ -10,6 +10,7 @@
 
 #include "button.h"
 #include "edit.h"
+#include "fixture.h"
 #include "pictures.h"
 #include "radbott.h"
 #include "screen.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "pictures.h"
 #include "screen.h"
 #include "timer.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kErase{10, 20, 30};
 
-class CursorTest : public ::testing::Test {
+class CursorTest : public ToolkitTest {
 protected:
     static constexpr int kW = 64, kH = 64;
 
@@ -26,18 +27,9 @@ protected:
     Screen window;  // CursStart is a member of the window
 
     void SetUp() override {
-        setRevision(Revision::Kessolo);
+        ToolkitTest::SetUp();
         ASSERT_EQ(SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO), 0) << SDL_GetError();
-        disarmTimer(TimerSlot::Cursor);
-        disarmTimer(TimerSlot::Countdown);
-        resetCursor();
         surface.fill(kBlue);
-    }
-    void TearDown() override {
-        disarmTimer(TimerSlot::Cursor);
-        disarmTimer(TimerSlot::Countdown);
-        SDL_Quit();
-        resetCursor();
     }
 
     // Runs the pending cursor tick as the event loop does when its timer

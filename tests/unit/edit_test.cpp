@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fixture.h"
 #include "pictures.h"
 #include "screen.h"
 #include "view.h"
@@ -48,10 +49,11 @@ protected:
     void place(const std::string& text, int p) {
         field.set(text, kX, kY, 1);
         field.ED_CurserPos = p;
-        testing::internal::CaptureStdout();
-        field.paint(kField.r, kField.g, kField.b);
-        ASSERT_TRUE(field.IfItemKlick(kX, kY));
-        testing::internal::GetCapturedStdout();
+        {
+            StdoutCapture trace;
+            field.paint(kField.r, kField.g, kField.b);
+            ASSERT_TRUE(field.IfItemKlick(kX, kY));
+        }
         takeUserCodes();
     }
 
@@ -144,10 +146,11 @@ TEST_F(EditTest, PositionThatTheCodeCannotCarryIsNotPosted) {
     // At x = 0 the cursor would stand at x = -1; its position code would
     // fall below 1000000 and be read as a click code.
     field.set("ab", 0, kY, 1);
-    testing::internal::CaptureStdout();
-    field.paint(kField.r, kField.g, kField.b);
-    ASSERT_TRUE(field.IfItemKlick(0, kY));
-    testing::internal::GetCapturedStdout();
+    {
+        StdoutCapture trace;
+        field.paint(kField.r, kField.g, kField.b);
+        ASSERT_TRUE(field.IfItemKlick(0, kY));
+    }
     EXPECT_EQ(field.ED_CurserX, -1);
     EXPECT_EQ(takeUserCodes(), std::vector<int>{kFieldColourCode});
     EXPECT_TRUE(field.BV_IsAktiv);
@@ -258,7 +261,7 @@ TEST_F(EditTest, AKeySequenceWorkedOutByHand) {
         {8, "     ", 0},   {8, "     ", 0},   {28, "     ", 0},  {'1', "1    ", 1}, {'0', "1    ", 1},
         {29, "1    ", 2},  {29, "1    ", 3},  {29, "1    ", 4},  {29, "1    ", 4},  {'Q', "1   Q", 4},
     };
-    testing::internal::CaptureStdout();
+    StdoutCapture trace;
     for (const auto& step : steps) {
         ASSERT_TRUE(field.IsItemAktiv(static_cast<char>(step.code)));
         EXPECT_EQ(field.BV_Text, step.text) << "after key " << step.code;
@@ -266,7 +269,6 @@ TEST_F(EditTest, AKeySequenceWorkedOutByHand) {
         EXPECT_EQ(field.ED_size, 5);
         EXPECT_EQ(takeUserCodes().size(), 2u);
     }
-    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(EditTest, EmptyFieldCannotBeClickedAndTakesNoText) {

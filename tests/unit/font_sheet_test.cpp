@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "golden.h"
 #include "pictures.h"
 #include "text.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "datlist.h"
+#include "fixture.h"
 #include "view.h"
 
 namespace {
@@ -239,16 +240,11 @@ TEST_F(LineFile, TheModeIsTheOneLetter) {
 
 // ---------------------------------------------------------------- language table
 
-class LanguageTable : public ::testing::Test {
+class LanguageTable : public ToolkitTest {
 protected:
     void SetUp() override {
+        ToolkitTest::SetUp();
         ASSERT_FALSE(dir_.path().empty());
-        reset();
-    }
-    void TearDown() override { reset(); }
-    static void reset() {
-        BasicView::BV_LangIsGerman = true;
-        BasicView::BV_mapLanFile.clear();
     }
     // Writes the language file and loads it.
     void load(const std::string& content, const std::string& name = "rur1.txt") {
@@ -290,7 +286,7 @@ TEST_F(LanguageTable, TranslatesWhatTheFilePairs) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reset();
+        resetToolkit();
         load(c.file);
         EXPECT_FALSE(BasicView::BV_LangIsGerman);
         for (const Lookup& l : c.lookups)
@@ -315,7 +311,7 @@ TEST_F(LanguageTable, StoresPairsByPositionIncludingTheEmptyPairAtTheEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reset();
+        resetToolkit();
         load(c.file);
         EXPECT_EQ(table(), c.pairs);
     }
@@ -357,7 +353,7 @@ TEST_F(LanguageTable, FilesLoadedInTurnThenLookups) {
     int n = 0;  // every file has a name of its own
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reset();
+        resetToolkit();
         for (const auto& file : c.files) {
             BasicView window;
             const std::string name = "file" + std::to_string(n++) + ".txt";
@@ -376,7 +372,7 @@ TEST_F(LanguageTable, AFileAboveOneMebibyteTranslatesNothing) {
     const std::string pair = "Tee fertig\nTea ready\n";
     for (const std::size_t size : {std::size_t{1024 * 1024}, std::size_t{1024 * 1024 + 1}}) {
         SCOPED_TRACE(size);
-        reset();
+        resetToolkit();
         // The pair first, then a key line that fills the file to its size.
         const std::string file = pair + std::string(size - pair.size(), 'x');
         ASSERT_EQ(file.size(), size);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fixture.h"
 #include "pictures.h"
 #include "screen.h"
 #include "view.h"

@@ -18,6 +18,8 @@
 
 #include "edit.h"
 #include "eventwait.h"
+#include "fixture.h"
+#include "layout.h"
 #include "pictures.h"
 #include "radbott.h"
 #include "timer.h"
@@ -101,7 +103,7 @@ void drainQueue() {
 // The tea timer's window of 229 x 119: a framed box at (5, 5) holding the
 // group of nineteen steeping times (its start at (10, 10), "3.0" chosen), and
 // an edit field of the window itself below the box.
-class ScreenLoopBase : public ::testing::Test {
+class ScreenLoopBase : public ToolkitTest {
 protected:
     static constexpr int kW = 229, kH = 119;
     static constexpr int kGroupCode = 1;
@@ -114,18 +116,12 @@ protected:
     void SetUp() override { setUpWindow(Revision::Kessolo); }
 
     // Sets up the window once, in the given revision.
-
     void setUpWindow(Revision rev) {
+        ToolkitTest::SetUp();
         setRevision(rev);
-        BasicView::BV_LangIsGerman = true;
-        BasicView::BV_mapLanFile.clear();
-        BasicView::BV_screen = nullptr;
-        resetCursor();
-        disarmTimer(TimerSlot::Cursor);
-        disarmTimer(TimerSlot::Countdown);
-        testing::internal::CaptureStdout();
+        StdoutCapture init;
         const bool ok = win.init(kW, kH, 32, 0);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = init.take();
         ASSERT_TRUE(ok) << out;
         drainQueue();
         win.setColor(222, 222, 222);
@@ -137,19 +133,13 @@ protected:
         win.add(&field);
         field.set("abc  ", 20, 107, 1);
         win.group = &group;
-        testing::internal::CaptureStdout();
+        StdoutCapture paint;
         win.paintall();
-        testing::internal::GetCapturedStdout();
     }
 
     void TearDown() override {
-        disarmTimer(TimerSlot::Cursor);
-        disarmTimer(TimerSlot::Countdown);
         drainQueue();
-        SDL_Quit();
-        BasicView::BV_screen = nullptr;
-        resetCursor();
-        setRevision(Revision::Kessolo);
+        ToolkitTest::TearDown();
     }
 
     // Runs the loop over what has been pushed, up to the quit request the
@@ -177,9 +167,9 @@ protected:
 
     SDL_Surface* surface() const { return BasicView::BV_screen; }
 
-    // Top-left corner of knob k (from 0): columns of five, 55 apart, rows 14
-    // apart starting one row below the title at (10, 10).
-    static std::pair<int, int> knob(int k) { return {10 + k / 5 * 55, 10 + 14 * (k % 5 + 1)}; }
+    // Top-left corner of knob k (from 0); the box and the group inside it
+    // put the group at (10, 10), as in the programs' windows.
+    static Point knob(int k) { return knobCorner(k); }
 
     // True when the marker cell at knob k shows the crossed box (or the empty one).
     ::testing::AssertionResult markerIs(int k, bool crossed) {
@@ -614,15 +604,17 @@ TEST_F(ScreenTimers, CursorTickRunsFromTheLoop) {
     EXPECT_EQ(pixelAt(surface(), 150, 55), kGrey);
 }
 
-// An event posted on another thread reaches the sleeping loop.
+// Events posted on another thread, through the toolkit's posts (an
+// element's user event, then the quit request), reach the sleeping loop.
+// That they wake it at once shows only with a display connection to sleep
+// on: the end-to-end test of the wake-ups checks it.
 TEST_F(ScreenTimers, EventFromAnotherThreadReachesTheLoop) {
     armTimer(TimerSlot::Countdown, 10000, watchdog);
     std::thread poster([] {
         SDL_Delay(30);  // let the loop fall asleep first
+        BasicView element;
+        element.postUserEvent(5);
         SDL_Event ev{};
-        ev.type = SDL_USEREVENT;
-        ev.user.code = 5;
-        pushEventAndWake(&ev);
         ev.type = SDL_QUIT;
         pushEventAndWake(&ev);
     });

@@ -23,8 +23,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "datlist.h"
+#include "fixture.h"
 #include "streams.h"
 #include "view.h"
 
@@ -289,10 +291,11 @@ TEST(StandardStreamsDeathTest, OpenOnesStayAsTheyAre) {
 
 // ---------------------------------------------------------------- files that are no regular files
 
-class NoRegularFile : public ::testing::Test {
+class NoRegularFile : public ToolkitTest {
 protected:
     fs::path dir_;
     void SetUp() override {
+        ToolkitTest::SetUp();
         std::string pattern = (fs::temp_directory_path() / "kessolo-streams-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
@@ -300,6 +303,7 @@ protected:
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir_, ec);
+        ToolkitTest::TearDown();
     }
     // A unix socket listening at `path`; -1 when none can be made.
     static int listeningSocket(const fs::path& path) {
@@ -316,7 +320,10 @@ protected:
     }
 };
 
-TEST_F(NoRegularFile, CountsAsMissingWithoutWaiting) {
+// The language file must be a regular file (or a link to one): anything
+// else in its place counts as missing, at once, without a wait for a writer
+// or a line without end.
+TEST_F(NoRegularFile, AsLanguageFileCountsAsMissingWithoutWaiting) {
     const fs::path fifo = dir_ / "fifo.txt";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const fs::path socketPath = dir_ / "socket.txt";
@@ -332,19 +339,65 @@ TEST_F(NoRegularFile, CountsAsMissingWithoutWaiting) {
     for (const fs::path& path :
          {fifo, socketPath, directory, fs::path("/dev/zero"), linkToZero, fs::path("/dev/null")}) {
         SCOPED_TRACE(path.string());
+        resetToolkit();
+        auto loaded = std::make_shared<bool>(false);
+        ASSERT_TRUE(returnsInTime([loaded, path] {
+            BasicView window;
+            *loaded = window.setLanFile(path.string());
+        })) << "setLanFile waited";
+        EXPECT_TRUE(*loaded);
+        EXPECT_TRUE(BasicView::BV_LangIsGerman);
+        EXPECT_TRUE(BasicView::BV_mapLanFile.empty());
+    }
+    close(listening);
+}
+
+// The line reader itself reads whatever the name opens: a FIFO (once its
+// writer comes), a pipe by its /dev/fd name (as /dev/stdin names one), a
+// device.
+TEST_F(NoRegularFile, TheLineReaderReadsAFifoAPipeAndADevice) {
+    const fs::path fifo = dir_ / "fifo.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([fifo] {
+        const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // waits for the reader
+        if (fd < 0) return;
+        const std::string text = "k\nv";
+        (void)!write(fd, text.data(), text.size());
+        close(fd);
+    });
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(write(ends[1], "k\nv", 3), 3);
+    close(ends[1]);
+
+    const struct {
+        std::string path;
+        std::vector<std::string> lines;  // up to the end
+    } cases[] = {
+        {fifo.string(), {"k", "v"}},
+        {"/dev/fd/" + std::to_string(ends[0]), {"k", "v"}},
+        {"/dev/null", {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
         auto f = std::make_shared<File>();
-        auto line = std::make_shared<std::string>("x");
-        ASSERT_TRUE(returnsInTime([f, path, line] {
-            f->Open(path.string(), 'r');
-            *line = f->ReadLine();
+        auto lines = std::make_shared<std::vector<std::string>>();
+        ASSERT_TRUE(returnsInTime([f, lines, path = c.path] {
+            f->Open(path, 'r');
+            while (!f->FI_EOF && lines->size() < 10) lines->push_back(f->ReadLine());
         })) << "Open or ReadLine waited";
-        EXPECT_FALSE(f->IsOpen());
-        EXPECT_EQ(f->FI_Name, path.string());
-        EXPECT_EQ(*line, "");
+        EXPECT_TRUE(f->IsOpen());
+        EXPECT_EQ(f->FI_Name, c.path);
+        EXPECT_EQ(*lines, c.lines);
         EXPECT_TRUE(f->FI_EOF);
         f->Close();
     }
-    close(listening);
+    close(ends[0]);
+    // A reader of our own lets the writer go, should the line reader never
+    // have opened the FIFO.
+    const int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (unblock >= 0) close(unblock);
 }
 
 TEST_F(NoRegularFile, ARegularFileStillOpensAlsoThroughALinkAndReadsBlocking) {

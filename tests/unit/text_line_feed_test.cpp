@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "pictures.h"
 #include "radbott.h"
 #include "text.h"

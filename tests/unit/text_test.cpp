@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "pictures.h"
 
 namespace {
@@ -51,22 +52,15 @@ struct Box {
 
 constexpr Box kEmptyBox{999, 999, 0, 0};
 
-class TextWidget : public ::testing::Test {
+class TextWidget : public ToolkitTest {
 protected:
     static constexpr int kW = 80, kH = 70;
 
     void SetUp() override {
-        resetGlobals();
+        ToolkitTest::SetUp();
         screen_.fill(kWhite);
         dad_.BV_StartX = 0;
         dad_.BV_StartY = 0;
-    }
-    void TearDown() override { resetGlobals(); }
-
-    static void resetGlobals() {
-        setRevision(Revision::Kessolo);
-        BasicView::BV_LangIsGerman = true;
-        BasicView::BV_mapLanFile.clear();
     }
 
     // A text bound to the parent's origin, as a container's add does.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
+
 namespace {
 
 std::vector<std::string> gLog;
@@ -52,17 +54,15 @@ void waitUntilDue() {
     while (nsUntilNextTimer() != 0) sleepMs(1);
 }
 
-class Timers : public ::testing::Test {
+class Timers : public ToolkitTest {
 protected:
     void SetUp() override {
+        ToolkitTest::SetUp();
         gLog.clear();
-        disarmTimer(TimerSlot::Cursor);
-        disarmTimer(TimerSlot::Countdown);
     }
     void TearDown() override {
-        disarmTimer(TimerSlot::Cursor);
-        disarmTimer(TimerSlot::Countdown);
         gLog.clear();
+        ToolkitTest::TearDown();
     }
 };
 

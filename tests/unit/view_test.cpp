@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "fixture.h"
 #include "golden.h"
 #include "line.h"
 #include "pictures.h"
@@ -240,24 +241,14 @@ TEST(BasicViewClearView, IsClippedToTheSurface) {
 
 // The display surface of SDL's dummy video driver, for the calls that SDL only
 // accepts on the display.
-class DisplaySurface : public ::testing::Test {
+class DisplaySurface : public WidgetTest {
 protected:
     void SetUp() override {
-        ownsVideo_ = !SDL_WasInit(SDL_INIT_VIDEO);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        previous_ = BasicView::BV_screen;
+        ASSERT_NO_FATAL_FAILURE(WidgetTest::SetUp());
         BasicView::BV_screen = SDL_SetVideoMode(64, 48, 32, SDL_SWSURFACE);
         ASSERT_NE(BasicView::BV_screen, nullptr) << SDL_GetError();
     }
-    void TearDown() override {
-        BasicView::BV_screen = previous_;
-        if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
     SDL_Surface* screen() const { return BasicView::BV_screen; }
-
-private:
-    bool ownsVideo_ = false;
-    SDL_Surface* previous_ = nullptr;
 };
 
 TEST_F(DisplaySurface, UpdateViewSetsTheWidenedRectangleAndDrawsNothing) {

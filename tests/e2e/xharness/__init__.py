@@ -1,14 +1,19 @@
 # SPDX-License-Identifier: MIT
 """A small harness for running the tea-timer programs in a private X server.
 
-Used by the end-to-end tests (through x11session.py), by the script that
+Used by the end-to-end tests (only through x11session.py), by the script that
 takes pictures of the real window and by the benchmark (scripts/bench-timer).
 One job per module:
 
   slowdown   SLOWDOWN, the factor every wall-clock limit stretches by
   children   child processes that end when the harness process ends
-  xlib       libX11 through ctypes, XConnection (windows, captions, pointer)
-  xext       the XTEST and DAMAGE extensions, where their libraries exist
+  xlib       libX11 through ctypes, XConnection (windows, captions, pointer,
+             focus, key repeat, covering windows)
+  xext       the XTEST and DAMAGE extensions, where their libraries exist;
+             FakeInput, device input through XTEST
+  desktop    Desktop: window properties, frames, stacking and focus under a
+             window manager; RootListener, the bell and requests to the
+             window manager
   events     EventConnection: window and property events, time-stamped
   picture    Picture (RGB pixels); PNG files read (RGB, RGBA) and written,
              PPM written
@@ -16,7 +21,9 @@ One job per module:
   xserver    Xvfb on a display it picks itself
   wm         openbox, for tests that want a window manager
   watcher    a thread recording caption changes and the program's exit
-  session    Session: a program in its own X server, clicks, pictures
+  golden     the golden pictures, and what a picture wait that fails leaves
+  session    Session: a program in its own X server, clicks, the one wait
+             for a picture
   testrun    the test files' command line (programs, source tree)
   layout     facts about the programs' windows (sizes, where the knobs are)
 

@@ -15,8 +15,9 @@ import sys
 import tempfile
 import time
 
-from . import children, xwd
+from . import children, golden, xwd
 from .layout import WINDOW_SIZE, knob_label_point
+from .picture import Picture
 from .slowdown import scaled
 from .testrun import program_path
 from .watcher import Watcher
@@ -186,49 +187,26 @@ class Session:
                 return False, got
             time.sleep(0.05)
 
-    @staticmethod
-    def _keep(name, **pictures):
-        """Saves the pictures as NAME.ppm in a new directory; returns it."""
-        keep = tempfile.mkdtemp(prefix="kessolo-e2e-%s-" % name)
-        for file_name, picture in pictures.items():
-            picture.save(os.path.join(keep, file_name + ".ppm"))
-        return keep
-
     def wait_picture(self, expected, timeout=2.0, name="picture"):
-        """Captures until the window shows `expected` (for at most `timeout`
-        seconds, stretched by SLOWDOWN); fails with the first differing
-        pixels and both pictures saved when it never does."""
-        def same_size(got):
-            return (got.width, got.height) == (expected.width, expected.height)
-
+        """Captures until the window shows `expected`, a Picture (golden()
+        gives the golden ones), for at most `timeout` seconds (stretched by
+        SLOWDOWN); returns that picture. When the window never shows it,
+        fails naming the first differing pixel, with the actual picture,
+        the expected one and a diff written as PROGRAM-NAME-*.png next to
+        the test's log (TEST_OUTPUT_DIR, else golden-out/)."""
         matched, got = self._capture_until(
-            lambda got: same_size(got) and got.rgb == expected.rgb, timeout)
+            lambda got: (got.width, got.height) == (expected.width, expected.height)
+            and got.rgb == expected.rgb, timeout)
         if matched:
             return got
-        keep = self._keep(name, actual=got, expected=expected)
-        if not same_size(got):
-            detail = "window is %dx%d, expected %dx%d" % (got.width, got.height,
-                                                          expected.width, expected.height)
-        else:
-            diffs, count = got.differences(expected)
-            detail = "%d pixels differ; first (x, y, actual, expected): %s" % (count, diffs)
-        raise AssertionError("%s of %s: %s\nsaved: %s/actual.ppm and expected.ppm"
-                             % (name, self.program, detail, keep))
+        raise AssertionError(golden.mismatch("%s-%s" % (self.program, name), expected, got))
 
     def wait_uniform(self, colour, timeout, name="picture"):
         """Captures until every pixel of the window is `colour` (r, g, b);
-        fails with the first other pixels and the picture saved if it never is."""
-        want = bytes(colour)
-        matched, got = self._capture_until(
-            lambda got: (got.width, got.height) == self.size and got.colours() == {want}, timeout)
-        if matched:
-            return got
-        keep = self._keep(name, actual=got)
-        others = [(x, y, got.pixel(x, y)) for y in range(got.height) for x in range(got.width)
-                  if got.pixel(x, y) != tuple(colour)][:12]
-        raise AssertionError("%s of %s: window %dx%d not all %s; first others %s; saved %s/actual.ppm"
-                             % (name, self.program, got.width, got.height, tuple(colour),
-                                others, keep))
+        fails as wait_picture does when it never is."""
+        width, height = self.size
+        expected = Picture(width, height, bytes(colour) * (width * height))
+        return self.wait_picture(expected, timeout, name)
 
     def xdotool(self, *words):
         """Runs xdotool with these words on the session's server."""

@@ -65,3 +65,28 @@ def move_pointer(display, x, y):
 def button(display, number, pressed):
     """Presses or releases a pointer button (XTEST)."""
     xtst.XTestFakeButtonEvent(display, number, 1 if pressed else 0, 0)
+
+
+class FakeInputUnavailable(Exception):
+    """Why XTEST input cannot be made: the library or the extension is missing."""
+
+
+class FakeInput:
+    """Input as if from the devices (XTEST) on an XConnection, in root
+    coordinates. Sent when the connection is flushed or synced."""
+
+    def __init__(self, conn):
+        if xtst is None:
+            raise FakeInputUnavailable("libXtst is missing (Debian package libxtst6)")
+        if not has_xtest(conn.d):
+            raise FakeInputUnavailable("the X server has no XTEST extension")
+        self.conn = conn
+
+    def move(self, x, y):
+        xtst.XTestFakeMotionEvent(self.conn.d, -1, x, y, 0)
+
+    def button(self, number, pressed):
+        xtst.XTestFakeButtonEvent(self.conn.d, number, 1 if pressed else 0, 0)
+
+    def key(self, keycode, pressed):
+        xtst.XTestFakeKeyEvent(self.conn.d, keycode, 1 if pressed else 0, 0)

@@ -240,6 +240,7 @@ REVERT_TO_PARENT = 2
 # XChangeKeyboardControl: which setting, and the auto-repeat mode
 KB_AUTO_REPEAT_MODE = 1 << 7
 AUTO_REPEAT_MODE_OFF = 0
+AUTO_REPEAT_MODE_ON = 1
 # XGetImage
 Z_PIXMAP = 2
 ALL_PLANES = 0xFFFFFFFF
@@ -381,6 +382,54 @@ class XConnection:
                            ctypes.byref(rx), ctypes.byref(ry), ctypes.byref(wx),
                            ctypes.byref(wy), ctypes.byref(mask))
         return rx.value, ry.value
+
+    def event_masks(self, window):
+        """The events that all clients together select on the window (the
+        OR of their masks), or None when the window is gone."""
+        attrs = XWindowAttributes()
+        if not libx11.XGetWindowAttributes(self.d, window, ctypes.byref(attrs)):
+            return None
+        return attrs.all_event_masks
+
+    def flush(self):
+        """Sends what this connection has buffered."""
+        libx11.XFlush(self.d)
+
+    def sync(self):
+        """Waits until the server has handled everything sent on this connection."""
+        libx11.XSync(self.d, 0)
+
+    def keycode(self, keysym):
+        """The key code of a keysym on this server, 0 when no key has it."""
+        return libx11.XKeysymToKeycode(self.d, keysym)
+
+    def focus_window(self, window):
+        """Gives the window the keyboard focus (back to its parent when it goes)."""
+        libx11.XSetInputFocus(self.d, window, REVERT_TO_PARENT, 0)
+        self.sync()
+
+    def set_auto_repeat(self, on):
+        """Turns the server's own key repeat on or off, for every client."""
+        control = XKeyboardControl(auto_repeat_mode=AUTO_REPEAT_MODE_ON if on
+                                   else AUTO_REPEAT_MODE_OFF)
+        libx11.XChangeKeyboardControl(self.d, KB_AUTO_REPEAT_MODE, ctypes.byref(control))
+        self.sync()
+
+    def cover(self, x, y, width, height, pixel):
+        """Maps a plain window of colour `pixel` exactly there (root
+        coordinates), above every other and past any window manager;
+        returns its id for destroy_window."""
+        w = libx11.XCreateSimpleWindow(self.d, self.root, x, y, width, height, 0, 0, pixel)
+        attrs = XSetWindowAttributes()
+        attrs.override_redirect = 1
+        libx11.XChangeWindowAttributes(self.d, w, CW_OVERRIDE_REDIRECT, ctypes.byref(attrs))
+        libx11.XMapRaised(self.d, w)
+        self.sync()
+        return w
+
+    def destroy_window(self, window):
+        libx11.XDestroyWindow(self.d, window)
+        self.sync()
 
     def send_delete_window(self, window):
         """What a window manager sends when the user closes the window."""

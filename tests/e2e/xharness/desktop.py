@@ -5,7 +5,7 @@ stacking under a window manager, the keyboard focus, a plain window that
 covers others, pixmaps, and a listener that sees the display's bell (XKB
 bell notifications) and the client messages sent to the root window.
 
-Standard library only; libX11 through the harness's bindings (xharness.xlib).
+Standard library only; libX11 through the harness's bindings (xlib).
 """
 
 import ctypes
@@ -13,9 +13,9 @@ import select
 import threading
 import time
 
-from xharness.xlib import (
+from .xlib import (
     ALL_PLANES, CLIENT_MESSAGE, SUBSTRUCTURE_NOTIFY_MASK, XKB_BELL_NOTIFY, XKB_BELL_NOTIFY_MASK,
-    XKB_USE_CORE_KBD, Z_PIXMAP, XConnection, XEvent, c_ubyte_p, c_ulong_p, libx11 as _x11)
+    XKB_USE_CORE_KBD, Z_PIXMAP, XConnection, XEvent, c_ubyte_p, c_ulong_p, libx11)
 
 # WM_HINTS flags (ICCCM)
 INPUT_HINT, ICON_PIXMAP_HINT, ICON_MASK_HINT, URGENCY_HINT = 1, 4, 32, 256
@@ -35,7 +35,7 @@ class Desktop(XConnection):
     def close(self):
         if self.d:
             for w in self._own:
-                _x11.XDestroyWindow(self.d, w)
+                libx11.XDestroyWindow(self.d, w)
         super().close()
 
     def __enter__(self):
@@ -46,11 +46,11 @@ class Desktop(XConnection):
         return False
 
     def atom_name(self, atom):
-        p = _x11.XGetAtomName(self.d, atom)
+        p = libx11.XGetAtomName(self.d, atom)
         if not p:
             return None
         name = ctypes.string_at(p).decode()
-        _x11.XFree(p)
+        libx11.XFree(p)
         return name
 
     def property(self, window, name):
@@ -59,13 +59,13 @@ class Desktop(XConnection):
         actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
         nitems, after = ctypes.c_ulong(), ctypes.c_ulong()
         data = c_ubyte_p()
-        status = _x11.XGetWindowProperty(
+        status = libx11.XGetWindowProperty(
             self.d, window, self.atom(name), 0, 1 << 24, 0, 0, ctypes.byref(actual_type),
             ctypes.byref(actual_format), ctypes.byref(nitems), ctypes.byref(after),
             ctypes.byref(data))
         if status != 0 or actual_type.value == 0:
             if data:
-                _x11.XFree(data)
+                libx11.XFree(data)
             return 0, 0, None
         try:
             n, fmt = nitems.value, actual_format.value
@@ -76,7 +76,7 @@ class Desktop(XConnection):
             else:  # Xlib hands 32-bit items as longs
                 values = [v & 0xFFFFFFFF for v in ctypes.cast(data, ctypes.POINTER(ctypes.c_long))[:n]]
         finally:
-            _x11.XFree(data)
+            libx11.XFree(data)
         return actual_type.value, fmt, values
 
     def values(self, window, name):
@@ -96,11 +96,11 @@ class Desktop(XConnection):
     def parent(self, window):
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children, count = c_ulong_p(), ctypes.c_uint()
-        if not _x11.XQueryTree(self.d, window, ctypes.byref(root), ctypes.byref(parent),
+        if not libx11.XQueryTree(self.d, window, ctypes.byref(root), ctypes.byref(parent),
                                ctypes.byref(children), ctypes.byref(count)):
             return None
         if children:
-            _x11.XFree(children)
+            libx11.XFree(children)
         return parent.value
 
     def root_children(self):
@@ -121,7 +121,7 @@ class Desktop(XConnection):
         root = ctypes.c_ulong()
         x, y = ctypes.c_int(), ctypes.c_int()
         w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
-        if not _x11.XGetGeometry(self.d, drawable, ctypes.byref(root), ctypes.byref(x),
+        if not libx11.XGetGeometry(self.d, drawable, ctypes.byref(root), ctypes.byref(x),
                                  ctypes.byref(y), ctypes.byref(w), ctypes.byref(h),
                                  ctypes.byref(border), ctypes.byref(depth)):
             return None
@@ -135,7 +135,7 @@ class Desktop(XConnection):
 
     def focus(self):
         window, revert = ctypes.c_ulong(), ctypes.c_int()
-        _x11.XGetInputFocus(self.d, ctypes.byref(window), ctypes.byref(revert))
+        libx11.XGetInputFocus(self.d, ctypes.byref(window), ctypes.byref(revert))
         return window.value
 
     def holds_focus(self, window):
@@ -152,22 +152,22 @@ class Desktop(XConnection):
     def cover(self, width, height, name="cover"):
         """Maps a plain top-level window of this size (a window manager
         frames, places and focuses it like any other); returns its id."""
-        w = _x11.XCreateSimpleWindow(self.d, self.root, 0, 0, width, height, 0, 0, 0x3060A0)
-        _x11.XStoreName(self.d, w, name.encode())
-        _x11.XMapWindow(self.d, w)
-        _x11.XSync(self.d, 0)
+        w = libx11.XCreateSimpleWindow(self.d, self.root, 0, 0, width, height, 0, 0, 0x3060A0)
+        libx11.XStoreName(self.d, w, name.encode())
+        libx11.XMapWindow(self.d, w)
+        libx11.XSync(self.d, 0)
         self._own.append(w)
         return w
 
     def pixmap_pixels(self, pixmap, width, height):
         """The pixel values of a pixmap (or bitmap), row by row."""
-        image = _x11.XGetImage(self.d, pixmap, 0, 0, width, height, ALL_PLANES, Z_PIXMAP)
+        image = libx11.XGetImage(self.d, pixmap, 0, 0, width, height, ALL_PLANES, Z_PIXMAP)
         if not image:
             return None
         try:
-            return [[_x11.XGetPixel(image, x, y) for x in range(width)] for y in range(height)]
+            return [[libx11.XGetPixel(image, x, y) for x in range(width)] for y in range(height)]
         finally:
-            _x11.XDestroyImage(image)
+            libx11.XDestroyImage(image)
 
     def drawable_size(self, drawable):
         """(width, height, depth), or None."""
@@ -188,14 +188,14 @@ class RootListener(threading.Thread):
         self.d = self._connection.d
         opcode, event_base, error_base = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
         major, minor = ctypes.c_int(1), ctypes.c_int(0)
-        if not _x11.XkbQueryExtension(self.d, ctypes.byref(opcode), ctypes.byref(event_base),
+        if not libx11.XkbQueryExtension(self.d, ctypes.byref(opcode), ctypes.byref(event_base),
                                       ctypes.byref(error_base), ctypes.byref(major),
                                       ctypes.byref(minor)):
             raise RuntimeError("the X server has no XKB")
         self._xkb_event = event_base.value
-        _x11.XkbSelectEvents(self.d, XKB_USE_CORE_KBD, XKB_BELL_NOTIFY_MASK, XKB_BELL_NOTIFY_MASK)
-        _x11.XSelectInput(self.d, self._connection.root, SUBSTRUCTURE_NOTIFY_MASK)
-        _x11.XSync(self.d, 0)
+        libx11.XkbSelectEvents(self.d, XKB_USE_CORE_KBD, XKB_BELL_NOTIFY_MASK, XKB_BELL_NOTIFY_MASK)
+        libx11.XSelectInput(self.d, self._connection.root, SUBSTRUCTURE_NOTIFY_MASK)
+        libx11.XSync(self.d, 0)
         self._state_atom = self._connection.atom("_NET_WM_STATE")
         self._lock = threading.Lock()
         self._stopping = False
@@ -203,14 +203,14 @@ class RootListener(threading.Thread):
         self.state_requests = []  # (time, window, action, first atom, second atom)
 
     def run(self):
-        fd = _x11.XConnectionNumber(self.d)
+        fd = libx11.XConnectionNumber(self.d)
         event = XEvent()
         while True:
             with self._lock:
                 if self._stopping:
                     return
-            while _x11.XPending(self.d):
-                _x11.XNextEvent(self.d, ctypes.byref(event))
+            while libx11.XPending(self.d):
+                libx11.XNextEvent(self.d, ctypes.byref(event))
                 now = time.monotonic()
                 message = event.xclient
                 with self._lock:

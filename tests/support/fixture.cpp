@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "fixture.h"
+
+#include <SDL.h>
+
+#include "pictures.h"
+#include "screen.h"
+#include "timer.h"
+#include "view.h"
+
+void ToolkitTest::resetToolkit() {
+    setRevision(Revision::Kessolo);
+    BasicView::BV_LangIsGerman = true;
+    BasicView::BV_mapLanFile.clear();
+    disarmTimer(TimerSlot::Cursor);
+    disarmTimer(TimerSlot::Countdown);
+    CursX = CursY = 0;
+    CursXm = CursYm = 0;
+    CursGr = 10;
+    CursShow = false;
+    CursEnd = false;
+    CursHGr = CursHGg = CursHGb = 0;
+}
+
+void ToolkitTest::SetUp() { resetToolkit(); }
+
+void ToolkitTest::TearDown() {
+    SDL_Quit();
+    BasicView::BV_screen = nullptr;
+    resetToolkit();
+}
+
+void WidgetTest::SetUp() {
+    ToolkitTest::SetUp();
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    takeUserCodes();
+}
+
+void WidgetTest::TearDown() {
+    takeUserCodes();
+    ToolkitTest::TearDown();
+}
+
+StdoutCapture::StdoutCapture() : open_(true) { ::testing::internal::CaptureStdout(); }
+
+StdoutCapture::~StdoutCapture() {
+    if (open_) ::testing::internal::GetCapturedStdout();
+}
+
+std::string StdoutCapture::take() {
+    if (!open_) return {};
+    open_ = false;
+    return ::testing::internal::GetCapturedStdout();
+}

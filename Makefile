@@ -5,14 +5,16 @@
 # `make build` and `make deb` the run set of scripts/install-deps (compiler,
 # CMake, the libraries the programs link), every test run the test set.
 #
-# `make test` is a list of test runs, each a target of its own, run in the
-# order listed; a new kind of run is a new target appended to TEST_RUNS.
-# The runs themselves are parallel inside (cmake --build -j, ctest -j); the
-# targets of this file run one after the other.
+# `make test` is a list of test runs, each a target of its own that also
+# works alone (`make test-asan`). It compiles every build tree first, side
+# by side, then runs the test runs, RUNS_AT_ONCE of them at a time (one at
+# a time, in the order listed, on a small machine); a new kind of run is a
+# new target appended to TEST_RUNS, and its build to TEST_BUILDS. Inside a
+# run CTest runs many tests at once: most end-to-end tests wait on the
+# clock, not on a core (scripts/run-ctest, tests/e2e/CMakeLists.txt).
 
 SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c
-.NOTPARALLEL:
 .DEFAULT_GOAL := build
 
 JOBS := $(shell nproc)
@@ -30,7 +32,24 @@ BUILD_TYPE := RelWithDebInfo
 # SDL in every build (a test binary may not need it and then omits it).
 SDL_PROBE := kessolo
 
-CTEST_FLAGS := --output-on-failure --no-tests=error --timeout 300 -j$(JOBS)
+# How the tests share the machine (scripts/run-ctest). A unit or
+# integration test keeps a core busy; an end-to-end test mostly waits on
+# the clock and takes one of the SLOTS_PER_CORE slots of a core, a busy one
+# all of a core's slots (CTest's PROCESSORS, from KESSOLO_TEST_SLOTS_PER_CORE
+# in tests/e2e/CMakeLists.txt). Below eight cores the test runs go one at a
+# time; from eight on, one run per four cores goes at once, and the runs
+# share the cores' slots.
+SLOTS_PER_CORE := 8
+RUNS_AT_ONCE := $(shell echo $$(( $(JOBS) >= 8 ? $(JOBS) / 4 : 1 )))
+CTEST_SLOTS := $(shell echo $$(( ($(JOBS) + $(RUNS_AT_ONCE) - 1) / $(RUNS_AT_ONCE) * $(SLOTS_PER_CORE) )))
+
+# A test labelled `alone` must have the machine to itself: each run starts
+# it after its other tests, holding RUN_LOCK (a flock on the checkout's top
+# directory) exclusively. The other tests, the fuzzers and the package
+# check hold it shared.
+RUN_LOCK := $(CURDIR)
+BESIDE := flock --close --shared $(RUN_LOCK)
+RUN_CTEST := scripts/run-ctest --jobs $(JOBS) --slots $(CTEST_SLOTS) --lock $(RUN_LOCK)
 
 # Any sanitizer report fails the run. Leaks proven to lie inside SDL or the
 # X libraries are listed, each with its reason, in LSAN_SUPPRESSIONS when
@@ -41,6 +60,7 @@ UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
 LSAN_OPTIONS := print_suppressions=0$(if $(wildcard $(LSAN_SUPPRESSIONS)),:suppressions=$(CURDIR)/$(LSAN_SUPPRESSIONS))
 
 TEST_RUNS := test-lint test-compat test-classic test-asan test-fuzz test-tsan test-package
+TEST_BUILDS := build-tests build-asan build-tsan build-fuzz deb
 BUILD_DIRS := $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz $(DEB_DIR)
 
 # cmake --build starts its own make with -j; keep this make's job server
@@ -54,9 +74,10 @@ CMAKE_BUILD := env -u MAKEFLAGS -u MFLAGS cmake --build
 # are ON, OFF or AUTO (built when their packages are installed).
 # $(call configure,DIR,BUILD_TYPE,WERROR,SANITIZE,TESTS,BENCHMARKS)
 configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=$(2) -DKESSOLO_WERROR=$(3) \
-	  -DKESSOLO_SANITIZE=$(4) -DKESSOLO_TESTS=$(5) -DKESSOLO_BENCHMARKS=$(6) -DKESSOLO_FUZZ=OFF
+	  -DKESSOLO_SANITIZE=$(4) -DKESSOLO_TESTS=$(5) -DKESSOLO_BENCHMARKS=$(6) -DKESSOLO_FUZZ=OFF \
+	  -DKESSOLO_TEST_SLOTS_PER_CORE=$(SLOTS_PER_CORE)
 
-.PHONY: deps deps-run deps-test build build-tests run deb test test-spdx $(TEST_RUNS) clean
+.PHONY: deps deps-run deps-test build run test test-spdx $(TEST_BUILDS) $(TEST_RUNS) clean
 
 # What building and running needs, and what the test runs need on top.
 deps-run:
@@ -81,7 +102,12 @@ run: deps-run
 	$(CMAKE_BUILD) $(BUILD_DIR) -j$(JOBS) --target kessolo kessolo-plain
 	./$(BUILD_DIR)/kessolo
 
-test: $(TEST_RUNS)
+# Every build first, side by side (each is parallel inside; compiling
+# shares the cores well), then the runs. Targets that go at once print
+# their output in one piece each, when they end (-Otarget).
+test: deps-test
+	$(MAKE) -j$(words $(TEST_BUILDS)) -Otarget $(TEST_BUILDS)
+	$(MAKE) -j$(RUNS_AT_ONCE) $(if $(filter-out 1,$(RUNS_AT_ONCE)),-Otarget) $(TEST_RUNS)
 
 # The same tree as `build`, with warnings as errors.
 build-tests: deps-test
@@ -102,7 +128,7 @@ endef
 # The whole suite against the installed SDL 1.2, sdl12-compat.
 test-compat: build-tests
 	$(call expect_compat,$(BUILD_DIR),tests)
-	cd $(BUILD_DIR) && env -u LD_LIBRARY_PATH ctest $(CTEST_FLAGS)
+	$(RUN_CTEST) $(BUILD_DIR) env -u LD_LIBRARY_PATH
 
 # The whole suite a second time, against the classic SDL 1.2.15 library
 # unpacked into the build.
@@ -113,18 +139,19 @@ test-classic: build-tests
 	  echo "error: $(SDL_PROBE) does not load the classic library from $$dir (libSDL-1.2.so.0 => '$$lib')" >&2; exit 1; \
 	fi; \
 	echo "== tests against classic SDL 1.2.15 (LD_LIBRARY_PATH=$$dir, $$lib -> $$(readlink -f "$$lib"))"; \
-	cd $(BUILD_DIR) && LD_LIBRARY_PATH=$$dir ctest $(CTEST_FLAGS)
+	$(RUN_CTEST) $(BUILD_DIR) env LD_LIBRARY_PATH=$$dir
 
 # The tests built with AddressSanitizer and UndefinedBehaviorSanitizer, run
 # against sdl12-compat. Benchmarks are left out: they measure nothing there.
-test-asan: deps-test
+build-asan: deps-test
 	$(call configure,$(ASAN_DIR),Debug,ON,address$(comma)undefined,ON,OFF)
 	$(CMAKE_BUILD) $(ASAN_DIR) -j$(JOBS)
+
+test-asan: build-asan
 	$(call expect_compat,$(ASAN_DIR),tests with AddressSanitizer and UndefinedBehaviorSanitizer)
 	@echo "   ASAN_OPTIONS=$(ASAN_OPTIONS) UBSAN_OPTIONS=$(UBSAN_OPTIONS) LSAN_OPTIONS=$(LSAN_OPTIONS)"
-	@cd $(ASAN_DIR) && env -u LD_LIBRARY_PATH \
-	  ASAN_OPTIONS='$(ASAN_OPTIONS)' UBSAN_OPTIONS='$(UBSAN_OPTIONS)' LSAN_OPTIONS='$(LSAN_OPTIONS)' \
-	  ctest $(CTEST_FLAGS)
+	@$(RUN_CTEST) $(ASAN_DIR) env -u LD_LIBRARY_PATH \
+	  ASAN_OPTIONS='$(ASAN_OPTIONS)' UBSAN_OPTIONS='$(UBSAN_OPTIONS)' LSAN_OPTIONS='$(LSAN_OPTIONS)'
 
 # The C++ sources follow .clang-format; the desktop entry, the manual pages
 # and the AppStream metainfo pass their validators. A metainfo file without
@@ -148,8 +175,11 @@ test-spdx:
 # a crash, leak or sanitizer report fails the run.
 FUZZ_SECONDS ?= 60
 
-test-fuzz: deps-test
-	scripts/run-fuzzers $(FUZZ_SECONDS)
+build-fuzz: deps-test
+	scripts/run-fuzzers --build-only
+
+test-fuzz: build-fuzz
+	$(BESIDE) scripts/run-fuzzers $(FUZZ_SECONDS)
 
 # The tests built with ThreadSanitizer, run against sdl12-compat, the SDL
 # 1.2 the programs are built with. All of them run: the three GoogleTest
@@ -167,16 +197,16 @@ TSAN_REPORTS := $(TSAN_DIR)/tsan-reports
 TSAN_OPTIONS := print_suppressions=0:halt_on_error=1:second_deadlock_stack=1:exitcode=66:suppressions=$(CURDIR)/$(TSAN_SUPPRESSIONS):log_path=$(CURDIR)/$(TSAN_REPORTS)/report
 NO_ASLR := setarch $(shell uname -m) -R
 
-test-tsan: deps-test
+build-tsan: deps-test
 	$(call configure,$(TSAN_DIR),RelWithDebInfo,ON,thread,ON,OFF)
 	$(NO_ASLR) $(CMAKE_BUILD) $(TSAN_DIR) -j$(JOBS)
+
+test-tsan: build-tsan
 	$(call expect_compat,$(TSAN_DIR),tests with ThreadSanitizer)
 	@echo "   TSAN_OPTIONS=$(TSAN_OPTIONS)"
 	@rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS)
-	@cd $(TSAN_DIR) && status=0; \
-	  env -u LD_LIBRARY_PATH TSAN_OPTIONS='$(TSAN_OPTIONS)' \
-	    $(NO_ASLR) ctest $(CTEST_FLAGS) || status=$$?; \
-	  cd $(CURDIR); \
+	@status=0; \
+	  $(RUN_CTEST) $(TSAN_DIR) env -u LD_LIBRARY_PATH TSAN_OPTIONS='$(TSAN_OPTIONS)' $(NO_ASLR) || status=$$?; \
 	  if compgen -G '$(TSAN_REPORTS)/report*' >/dev/null; then \
 	    for f in $(TSAN_REPORTS)/report*; do echo "== $$f"; cat "$$f"; done; \
 	    echo "error: ThreadSanitizer reported; see above (kept in $(TSAN_REPORTS))" >&2; \
@@ -201,7 +231,7 @@ deb: deps-run
 # The package against the install it was made from: files, control fields,
 # dependencies, metainfo, lintian (scripts/check-deb).
 test-package: deps-test deb
-	scripts/check-deb $(DEB_DIR)
+	$(BESIDE) scripts/check-deb $(DEB_DIR)
 
 clean:
 	rm -rf $(BUILD_DIRS)

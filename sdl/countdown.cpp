@@ -38,22 +38,29 @@ void armFor(Uint32 due) {
     armTimer(TimerSlot::Countdown, left < 1 ? 1u : static_cast<Uint32>(left), Uhrtick);
 }
 
-void showAlarm() {
+// Shows the alarm; returns when the red was shown (by the countdown's
+// clock), for the end to come three seconds after that, whatever the steps
+// after the red take.
+Uint32 showAlarm() {
+    refuseFocus();
     // Setting the mode again may hand back a new surface with undefined
     // pixels, so everything is taken from the surface it returns.
     if (SDL_Surface* s =
             SDL_SetVideoMode(gAlarmWindow.width, gAlarmWindow.height, 0, SDL_HWSURFACE | SDL_HWPALETTE))
         BasicView::BV_screen = s;
+    returnFocus(20);
     attachDesktop();
     if (SDL_Surface* screen = BasicView::BV_screen) {
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 250, 0, 0));
         SDL_Flip(screen);
     }
+    const Uint32 shown = gClock();
     const std::string alarmText = gAlarmWindow.alarmText ? *gAlarmWindow.alarmText : kAlarmText;
     const std::string readyText = gAlarmWindow.readyText ? *gAlarmWindow.readyText : kReadyText;
     startAlarmExtras({alarmText, fillReadyText(readyText, clockText(std::time(nullptr)), minutesText(Zges))});
     askForAttention();
     setWindowCaption(alarmText.c_str());
+    return shown;
 }
 }  // namespace
 
@@ -92,11 +99,11 @@ Uint32 Uhrtick(Uint32) {
     }
     ticks += seconds;
     if (ticks >= Zges) {
-        showAlarm();
+        const Uint32 shown = showAlarm();
         schuess = true;
         // The red stays three seconds from the moment it was shown, however
         // late this run came.
-        gDue = gClock() + 3000;
+        gDue = shown + 3000;
         armFor(gDue);
         return 0;
     }

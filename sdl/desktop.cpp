@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "icon.h"
 #include "streams.h"
@@ -42,6 +43,25 @@ int onDisplayLost(Display*) {
     _exit(1);
 }
 
+// The error handler that was in place before ours (Xlib's own, which
+// prints the error and ends the process, or the library's).
+XErrorHandler gEarlierErrorHandler = nullptr;
+
+// A request about a window that no longer exists fails with BadWindow. That
+// is no fault of the program's: when a window manager ends or another takes
+// over, its frames go away, and SDL2 may still ask where our window lies in
+// the frame it has just been taken out of. Such an error is let pass; every
+// other one goes to the handler that was there before.
+int onXError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow) return 0;
+    return gEarlierErrorHandler ? gEarlierErrorHandler(display, error) : 0;
+}
+
+void passGoneWindows() {
+    const XErrorHandler earlier = XSetErrorHandler(onXError);
+    if (earlier != onXError) gEarlierErrorHandler = earlier;
+}
+
 // The ICCCM state the window manager keeps in WM_STATE: WithdrawnState (0)
 // when there is none, NormalState (1) or IconicState (3).
 long wmState() {
@@ -64,6 +84,166 @@ bool isViewable() {
     return XGetWindowAttributes(gDisplay, gTopLevel, &attrs) && attrs.map_state == IsViewable;
 }
 
+// A client message about our window to the window manager, sent to the
+// root window as EWMH and ICCCM ask.
+void tellWindowManager(const char* type, long l0, long l1 = 0, long l2 = 0, long l3 = 0) {
+    XWindowAttributes attrs;
+    const Window root =
+        XGetWindowAttributes(gDisplay, gTopLevel, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = gTopLevel;
+    ev.xclient.message_type = XInternAtom(gDisplay, type, False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = l0;
+    ev.xclient.data.l[1] = l1;
+    ev.xclient.data.l[2] = l2;
+    ev.xclient.data.l[3] = l3;
+    XSendEvent(gDisplay, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+// True when the window manager announces support for the EWMH atom.
+bool managerSupports(const char* name) {
+    XWindowAttributes attrs;
+    const Window root =
+        XGetWindowAttributes(gDisplay, gTopLevel, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
+    const Atom wanted = XInternAtom(gDisplay, name, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(gDisplay, root, XInternAtom(gDisplay, "_NET_SUPPORTED", False), 0, 4096, False,
+                           XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const long* atoms = reinterpret_cast<long*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) found = static_cast<Atom>(atoms[i]) == wanted;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+// The managed windows, bottom to top (the root's _NET_CLIENT_LIST_STACKING).
+std::vector<Window> stackingOrder() {
+    XWindowAttributes attrs;
+    const Window root =
+        XGetWindowAttributes(gDisplay, gTopLevel, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Window> order;
+    if (XGetWindowProperty(gDisplay, root, XInternAtom(gDisplay, "_NET_CLIENT_LIST_STACKING", False), 0, 4096,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const long* windows = reinterpret_cast<long*>(data);
+        for (unsigned long i = 0; i < count; ++i) order.push_back(static_cast<Window>(windows[i]));
+    }
+    if (data) XFree(data);
+    return order;
+}
+
+// The topmost managed window other than ours, or None.
+Window topmostOtherClient() {
+    const std::vector<Window> order = stackingOrder();
+    for (auto w = order.rbegin(); w != order.rend(); ++w)
+        if (*w != gTopLevel) return *w;
+    return None;
+}
+
+// The child of the root that holds `w` (its frame under a window
+// manager), or None.
+Window frameOf(Window w) {
+    for (int depth = 0; w != None && depth < 8; ++depth) {
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(gDisplay, w, &root, &parent, &children, &count)) return None;
+        if (children) XFree(children);
+        if (parent == root) return w;
+        w = parent;
+    }
+    return None;
+}
+
+// True when our window's frame is stacked above the frame of `other` (the
+// server's own order: not every window manager keeps its stacking list up
+// to date).
+bool stackedAbove(Window other) {
+    const Window ours = frameOf(gTopLevel), theirs = frameOf(other);
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (ours == None || theirs == None ||
+        !XQueryTree(gDisplay, DefaultRootWindow(gDisplay), &root, &parent, &children, &count))
+        return false;
+    int ourIndex = -1, theirIndex = -1;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (children[i] == ours) ourIndex = static_cast<int>(i);
+        if (children[i] == theirs) theirIndex = static_cast<int>(i);
+    }
+    if (children) XFree(children);
+    return ourIndex > theirIndex && theirIndex >= 0;
+}
+
+// The window that had the keyboard focus before the alarm, when it was
+// not ours (None otherwise).
+Window gFocusBefore = None;
+
+Window currentFocus() {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(gDisplay, &focus, &revert);
+    return focus;
+}
+
+// True when `w` is our window or inside it.
+bool isOurs(Window w) {
+    for (int depth = 0; w != None && depth < 8; ++depth) {
+        if (w == gTopLevel) return true;
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(gDisplay, w, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root) return false;
+        w = parent;
+    }
+    return false;
+}
+
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The window a property of `w` names (format 32, type WINDOW), or None;
+// a window that no longer exists names none.
+Window windowNamedBy(Window w, Atom property) {
+    XSync(gDisplay, False);
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window named = None;
+    if (XGetWindowProperty(gDisplay, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32 && count == 1)
+        named = static_cast<Window>(reinterpret_cast<long*>(data)[0]);
+    if (data) XFree(data);
+    XSync(gDisplay, False);
+    XSetErrorHandler(previous);
+    return named;
+}
+
+// A window manager runs on the screen when it owns the screen's WM_S
+// selection (ICCCM) or announces itself the EWMH way: the root's
+// _NET_SUPPORTING_WM_CHECK names a window whose own property names itself
+// (a window manager that ended leaves a stale root property behind).
+// Some, such as fluxbox, only do the latter.
+bool windowManagerRuns(Window root, int screen) {
+    const std::string selection = "WM_S" + std::to_string(screen);
+    if (XGetSelectionOwner(gDisplay, XInternAtom(gDisplay, selection.c_str(), False)) != None) return true;
+    const Atom check = XInternAtom(gDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window announced = windowNamedBy(root, check);
+    return announced != None && windowNamedBy(announced, check) == announced;
+}
+
 // Asks the server every 2 ms, for at most `ms` milliseconds, until `done`
 // holds; returns whether it did.
 template <class Condition>
@@ -74,6 +254,34 @@ bool waitFor(Condition done, int ms) {
         nanosleep(&pause, nullptr);
     }
     return true;
+}
+// The X server's present time (CurrentTime, 0, when it cannot be had in
+// 50 ms): the time stamp of the PropertyNotify that an empty append to a
+// property of our window causes. The window's property events, otherwise
+// off (ignorePropertyChanges), are on for that one change, and only its
+// event is taken out of the queue.
+Time serverTime() {
+    static Atom marker = XInternAtom(gDisplay, "_NET_WM_USER_TIME", False);
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(gDisplay, gTopLevel, &attrs)) return CurrentTime;
+    const long mask = attrs.your_event_mask;
+    if (!(mask & PropertyChangeMask)) XSelectInput(gDisplay, gTopLevel, mask | PropertyChangeMask);
+    XChangeProperty(gDisplay, gTopLevel, marker, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
+    if (!(mask & PropertyChangeMask)) XSelectInput(gDisplay, gTopLevel, mask);
+    XSync(gDisplay, False);
+    const auto isMarker = [](Display*, XEvent* ev, XPointer) -> Bool {
+        return ev->type == PropertyNotify && ev->xproperty.window == gTopLevel &&
+               ev->xproperty.atom == marker;
+    };
+    XEvent ev;
+    Time found = CurrentTime;
+    waitFor(
+        [&] {
+            if (XCheckIfEvent(gDisplay, &ev, isMarker, nullptr)) found = ev.xproperty.time;
+            return found != CurrentTime;
+        },
+        50);
+    return found;
 }
 
 // The window as the screen shows it: the window manager's frame around it,
@@ -248,6 +456,7 @@ void attachDesktop() {
     if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11) return;
     gDisplay = info.info.x11.display;
     endOnLostDisplay();
+    passGoneWindows();
     // Classic SDL draws into a child of the managed window; sdl12-compat
     // hands the same window for both.
     gTopLevel = info.info.x11.wmwindow ? info.info.x11.wmwindow : info.info.x11.window;
@@ -317,11 +526,10 @@ void letWindowManagerPlace() {
     XWindowAttributes attrs;
     if (!XGetWindowAttributes(gDisplay, gTopLevel, &attrs)) return;
     const int screen = XScreenNumberOfScreen(attrs.screen);
-    // Without a window manager (which owns the screen's WM_S selection)
-    // there is nobody to place the window, and mapping it again would only
-    // take away the keyboard focus SDL2 gives it in that case.
-    const std::string manager = "WM_S" + std::to_string(screen);
-    if (XGetSelectionOwner(gDisplay, XInternAtom(gDisplay, manager.c_str(), False)) == None) return;
+    // Without a window manager there is nobody to place the window, and
+    // mapping it again would only take away the keyboard focus SDL2 gives
+    // it in that case.
+    if (!windowManagerRuns(attrs.root, screen)) return;
     XSizeHints* hints = XAllocSizeHints();
     if (!hints) return;
     long supplied = 0;
@@ -345,15 +553,100 @@ void letWindowManagerPlace() {
     waitFor(isViewable, 1000);
 }
 
+void refuseFocus() {
+    if (!hasDesktop()) return;
+    // No input hint and no WM_TAKE_FOCUS (which SDL2 offers): a window
+    // manager then never gives the window the keyboard focus, neither for
+    // the activation SDL2 asks for inside SDL_SetVideoMode nor when it
+    // shows the window again or raises it.
+    XWMHints* hints = XGetWMHints(gDisplay, gTopLevel);
+    XWMHints none{};
+    XWMHints* h = hints ? hints : &none;
+    h->flags |= InputHint;
+    h->input = False;
+    XSetWMHints(gDisplay, gTopLevel, h);
+    if (hints) XFree(hints);
+
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (XGetWMProtocols(gDisplay, gTopLevel, &protocols, &count)) {
+        const Atom takeFocus = XInternAtom(gDisplay, "WM_TAKE_FOCUS", False);
+        int kept = 0;
+        for (int i = 0; i < count; ++i)
+            if (protocols[i] != takeFocus) protocols[kept++] = protocols[i];
+        if (kept != count) XSetWMProtocols(gDisplay, gTopLevel, protocols, kept);
+        XFree(protocols);
+    }
+
+    const Window focus = currentFocus();
+    gFocusBefore = (focus == None || focus == PointerRoot || isOurs(focus)) ? None : focus;
+
+    // The user time: 0 while the window is minimised, so that it is not
+    // focused when it is shown again. Shown, it is in the way of SDL2's
+    // activation instead, which carries the time of the last click into our
+    // window: window managers with focus-stealing prevention (metacity)
+    // refuse an activation older than the latest user time they have seen,
+    // so the window's user time becomes the present server time. (Setting
+    // both one after the other would not do: a window manager reads the
+    // property when it gets to the change, by then the second value.)
+    const long userTime = wmState() == IconicState ? 0 : static_cast<long>(serverTime());
+    XChangeProperty(gDisplay, gTopLevel, XInternAtom(gDisplay, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&userTime), 1);
+    // The requests go out before the library's own (same connection), so
+    // the window manager knows all this when SDL2's activation arrives.
+    XFlush(gDisplay);
+}
+
+void returnFocus(int ms) {
+    if (!hasDesktop() || gFocusBefore == None) return;
+    XSync(gDisplay, False);
+    if (!waitFor([] { return currentFocus() != gFocusBefore; }, ms)) return;
+    // The window may be gone or unmapped meanwhile: that error is ignored.
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    XSetInputFocus(gDisplay, gFocusBefore, RevertToPointerRoot, CurrentTime);
+    XSync(gDisplay, False);
+    XSetErrorHandler(previous);
+}
+
 void askForAttention() {
     if (!hasDesktop()) return;
     // Its place is looked at first: once a minimised window is being shown
     // again, a window manager may animate its frame.
     bringIntoView();
-    // Mapping a minimised window asks the window manager to show it again
-    // (ICCCM); a raise request puts it above the others.
-    if (wmState() == IconicState) XMapWindow(gDisplay, gTopLevel);
+    if (wmState() == IconicState) {
+        XWindowAttributes attrs;
+        const bool mapped =
+            XGetWindowAttributes(gDisplay, gTopLevel, &attrs) && attrs.map_state != IsUnmapped;
+        // Mapping a minimised window asks the window manager to show it
+        // again (ICCCM).
+        XMapWindow(gDisplay, gTopLevel);
+        // A window manager that took over from another may keep a
+        // minimised window mapped inside its hidden frame; the map request
+        // then never reaches it. Asked the EWMH way, some show it again
+        // when _NET_WM_STATE_HIDDEN is taken away, others at a change to
+        // NormalState, the rest only on activation (which cannot give the
+        // focus to a window that refuses it).
+        if (mapped) {
+            tellWindowManager("_NET_WM_STATE", 0 /* remove */,
+                              static_cast<long>(XInternAtom(gDisplay, "_NET_WM_STATE_HIDDEN", False)), 0, 1);
+            tellWindowManager("WM_CHANGE_STATE", NormalState);
+            XFlush(gDisplay);
+            if (!waitFor([] { return wmState() != IconicState; }, 200))
+                tellWindowManager("_NET_ACTIVE_WINDOW", 1, 0 /* CurrentTime */);
+        }
+    }
+    // Puts it above the others: a raise request, which some window managers
+    // refuse from a client, and where supported a restack request on the
+    // window's behalf (source indication 2, as a pager sends it), which
+    // raises it and nothing else.
     XRaiseWindow(gDisplay, gTopLevel);
+    const Window top = topmostOtherClient();
+    if (managerSupports("_NET_RESTACK_WINDOW")) tellWindowManager("_NET_RESTACK_WINDOW", 2, None, Above);
+    // Others (fluxbox) raise a window only when they activate it, which
+    // cannot give it the focus now; should one move the focus all the
+    // same, returnFocus() below hands it back.
+    if (top != None && !waitFor([top] { return stackedAbove(top); }, 100))
+        tellWindowManager("_NET_ACTIVE_WINDOW", 1, 0 /* CurrentTime */);
 
     // The urgency hint, keeping the hints the library set.
     XWMHints* hints = XGetWMHints(gDisplay, gTopLevel);
@@ -363,24 +656,16 @@ void askForAttention() {
     XSetWMHints(gDisplay, gTopLevel, h);
     if (hints) XFree(hints);
 
-    // The EWMH request: add _NET_WM_STATE_DEMANDS_ATTENTION, sent to the
-    // window's root on behalf of an application (source indication 1).
-    XWindowAttributes attrs;
-    const Window root =
-        XGetWindowAttributes(gDisplay, gTopLevel, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = gTopLevel;
-    ev.xclient.message_type = XInternAtom(gDisplay, "_NET_WM_STATE", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
-    ev.xclient.data.l[1] = static_cast<long>(XInternAtom(gDisplay, "_NET_WM_STATE_DEMANDS_ATTENTION", False));
-    ev.xclient.data.l[2] = 0;
-    ev.xclient.data.l[3] = 1;
-    XSendEvent(gDisplay, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    // The EWMH request: add _NET_WM_STATE_DEMANDS_ATTENTION, on behalf of
+    // an application (source indication 1).
+    tellWindowManager("_NET_WM_STATE", 1 /* add */,
+                      static_cast<long>(XInternAtom(gDisplay, "_NET_WM_STATE_DEMANDS_ATTENTION", False)), 0,
+                      1);
 
     XBell(gDisplay, 0);
     XFlush(gDisplay);
+
+    returnFocus(100);
 }
 
 namespace {

@@ -56,6 +56,18 @@ void setWindowIcon();
 // attachDesktop() and before the first picture is drawn.
 void letWindowManagerPlace();
 
+// At the alarm, before the video mode is set again: the window will not
+// take the keyboard focus from now on (SDL2 asks the window manager to
+// activate it inside SDL_SetVideoMode). The program ends soon after.
+void refuseFocus();
+
+// Gives the keyboard focus back to the window that had it before
+// refuseFocus(), should a window manager have moved it within `ms`
+// milliseconds (one that acts on SDL2's activation focuses a window of its
+// own when ours refuses the focus). Called at once after the video mode is
+// set and by askForAttention().
+void returnFocus(int ms);
+
 // At the alarm: brings the window back if it is minimised and raises it
 // (it asks for no keyboard focus), sets the urgency hint and asks the
 // window manager for attention, and rings the display's bell once.

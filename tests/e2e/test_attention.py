@@ -64,11 +64,9 @@ class AttentionTest(unittest.TestCase):
 
         # Setting the video mode again at the alarm does not move it.
         self.assertEqual(desk.geometry(desk.frame(window)), place)
-        # The program asks for no keyboard focus: the window in front keeps
-        # it, and so openbox keeps the attention state too. With sdl12-compat
-        # this cannot be seen: its SDL_SetVideoMode at the alarm raises the
-        # window through SDL2, which sends _NET_ACTIVE_WINDOW on its own.
-        if front is not None and xs.loads_classic_sdl(program):
+        # The program takes no keyboard focus: the window in front keeps
+        # it, and so openbox keeps the attention state too.
+        if front is not None:
             self.assertTrue(desk.holds_focus(front), "the keyboard focus left the window in front "
                             "0x%x for 0x%x (ours is 0x%x)" % (front, desk.focus(), window))
             self.assertIn("_NET_WM_STATE_DEMANDS_ATTENTION", desk.net_wm_state(window))

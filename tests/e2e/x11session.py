@@ -9,8 +9,8 @@ Everything a test needs: an Xvfb of its own (on a free display found with
 set, its window found on the server, the caption and the process's exit
 watched with time stamps, the window's pixels read back through xwd, clicks
 through xdotool, and a close request sent as the WM_DELETE_WINDOW client
-message (as a window manager sends it; a test may also run openbox, see
-WindowManager).
+message (as a window manager sends it; a test may also run a window
+manager, see WindowManager and WINDOW_MANAGERS).
 
 Every wall-clock limit a test passes to the harness is in seconds of a plain
 build; the harness stretches it by SLOWDOWN. A limit a test checks itself is
@@ -31,7 +31,7 @@ from xharness.children import die_with_parent as _die_with_parent  # noqa: E402,
 from xharness.children import start as start_child, stop as stop_child  # noqa: E402,F401
 from xharness.desktop import (  # noqa: E402,F401
     ICON_MASK_HINT, ICON_PIXMAP_HINT, ICONIC_STATE, INPUT_HINT, P_POSITION, URGENCY_HINT,
-    US_POSITION, Desktop, RootListener, wait_for, wait_settled)
+    US_POSITION, Desktop, RootListener, Typist, wait_for, wait_settled)
 from xharness.golden import picture as golden  # noqa: E402,F401
 from xharness.layout import (  # noqa: E402,F401
     COUNT_CAPTION, INFO_BUTTON_POINTS, LABELS, WINDOW_SIZE, knob_label_point, parse_count)
@@ -42,7 +42,8 @@ from xharness.slowdown import SLOWDOWN, scaled  # noqa: E402,F401
 from xharness.testrun import (  # noqa: E402,F401
     CONFIG, SKIP_EXIT_CODE, loads_classic_sdl, main, program_path)
 from xharness.watcher import Watcher  # noqa: E402,F401
-from xharness.wm import WindowManager  # noqa: E402,F401
+from xharness.wm import WINDOW_MANAGERS, WindowManager  # noqa: E402,F401
+from xharness.wm import installed as wm_installed  # noqa: E402,F401
 from xharness.xext import FakeInput, FakeInputUnavailable  # noqa: E402,F401
 from xharness.xlib import (  # noqa: E402,F401
     CLIENT_MESSAGE, IS_VIEWABLE, PROPERTY_CHANGE_MASK, XClientMessageEvent, XConnection,

@@ -19,7 +19,7 @@ One job per module:
              PPM written
   xwd        reading a window's pixels back through xwd
   xserver    Xvfb on a display it picks itself
-  wm         openbox, for tests that want a window manager
+  wm         a window manager (openbox, metacity, xfwm4, icewm, fluxbox, kwin)
   watcher    a thread recording caption changes and the program's exit
   golden     the golden pictures, and what a picture wait that fails leaves
   session    Session: a program in its own X server, clicks, the one wait

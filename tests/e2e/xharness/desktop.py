@@ -14,8 +14,9 @@ import threading
 import time
 
 from .xlib import (
-    ALL_PLANES, CLIENT_MESSAGE, SUBSTRUCTURE_NOTIFY_MASK, XKB_BELL_NOTIFY, XKB_BELL_NOTIFY_MASK,
-    XKB_USE_CORE_KBD, Z_PIXMAP, XConnection, XEvent, c_ubyte_p, c_ulong_p, libx11)
+    ALL_PLANES, CLIENT_MESSAGE, KEY_PRESS, KEY_PRESS_MASK, SUBSTRUCTURE_NOTIFY_MASK,
+    XKB_BELL_NOTIFY, XKB_BELL_NOTIFY_MASK, XKB_USE_CORE_KBD, Z_PIXMAP, XConnection, XEvent,
+    c_ubyte_p, c_ulong_p, libx11)
 
 # WM_HINTS flags (ICCCM)
 INPUT_HINT, ICON_PIXMAP_HINT, ICON_MASK_HINT, URGENCY_HINT = 1, 4, 32, 256
@@ -23,6 +24,7 @@ INPUT_HINT, ICON_PIXMAP_HINT, ICON_MASK_HINT, URGENCY_HINT = 1, 4, 32, 256
 US_POSITION, P_POSITION = 1, 4
 # WM_STATE
 ICONIC_STATE = 3
+SUBSTRUCTURE_REDIRECT_MASK = 1 << 20
 
 
 class Desktop(XConnection):
@@ -149,6 +151,25 @@ class Desktop(XConnection):
                 return False
         return False
 
+    def activate(self, window):
+        """Asks the window manager to activate the window, as a pager or a
+        task bar does when the user picks it (_NET_ACTIVE_WINDOW, source 2)."""
+        ev = XEvent()
+        ev.xclient.type = CLIENT_MESSAGE
+        ev.xclient.window = window
+        ev.xclient.message_type = self.atom("_NET_ACTIVE_WINDOW")
+        ev.xclient.format = 32
+        ev.xclient.l[0] = 2
+        ev.xclient.l[1] = 0  # CurrentTime
+        libx11.XSendEvent(self.d, self.root, 0, SUBSTRUCTURE_REDIRECT_MASK | SUBSTRUCTURE_NOTIFY_MASK,
+                        ctypes.byref(ev))
+        libx11.XSync(self.d, 0)
+
+    def move(self, window, x, y):
+        """Asks for the window to be moved (a window manager may refuse)."""
+        libx11.XMoveWindow(self.d, window, x, y)
+        libx11.XSync(self.d, 0)
+
     def cover(self, width, height, name="cover"):
         """Maps a plain top-level window of this size (a window manager
         frames, places and focuses it like any other); returns its id."""
@@ -232,6 +253,53 @@ class RootListener(threading.Thread):
     def snapshot(self):
         with self._lock:
             return list(self.bells), list(self.state_requests)
+
+
+class Typist(threading.Thread):
+    """A top-level window of its own, on a connection of its own, that
+    counts the key presses it gets, as a terminal the user types into takes
+    them. Its id is `window`; count() is the presses so far."""
+
+    def __init__(self, display_name, width, height):
+        super().__init__(daemon=True)
+        self._connection = XConnection(display_name)
+        d = self._connection.d
+        self.window = libx11.XCreateSimpleWindow(d, self._connection.root, 0, 0, width, height,
+                                                 0, 0, 0x208040)
+        libx11.XStoreName(d, self.window, b"typist")
+        libx11.XSelectInput(d, self.window, KEY_PRESS_MASK)
+        libx11.XMapWindow(d, self.window)
+        libx11.XSync(d, 0)
+        self._lock = threading.Lock()
+        self._stopping = False
+        self._keys = 0
+
+    def run(self):
+        d = self._connection.d
+        fd = libx11.XConnectionNumber(d)
+        event = XEvent()
+        while True:
+            with self._lock:
+                if self._stopping:
+                    return
+            while libx11.XPending(d):
+                libx11.XNextEvent(d, ctypes.byref(event))
+                if event.type == KEY_PRESS and event.xany.window == self.window:
+                    with self._lock:
+                        self._keys += 1
+            select.select([fd], [], [], 0.02)
+
+    def count(self):
+        with self._lock:
+            return self._keys
+
+    def stop(self):
+        """Ends the thread and closes the connection (before the server
+        goes: Xlib ends the process when a connection it reads breaks)."""
+        with self._lock:
+            self._stopping = True
+        self.join(5)
+        self._connection.close()
 
 
 def wait_settled(desk, window, timeout):

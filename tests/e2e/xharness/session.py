@@ -49,11 +49,11 @@ class Session:
         """program: "kessolo" or "plain". cwd: the directory it runs in (a new
         empty one by default). command_prefix: words put before the program
         on its command line (for example a tool that runs it as another
-        user). window_manager: run openbox on the server before the program
-        starts. executable: the program's file, when not the one the test's
-        command line names. screen_size: the X server's screen. x_server:
-        the X server's class (Xvfb, or Xvnc for outputs that RandR can
-        change)."""
+        user). window_manager: True runs openbox on the server before the
+        program starts, a name from wm.WINDOW_MANAGERS that one. executable:
+        the program's file, when not the one the test's command line names.
+        screen_size: the X server's screen. x_server: the X server's class
+        (Xvfb, or Xvnc for outputs that RandR can change)."""
         self.program = program
         self.executable = executable or program_path(program)
         self.command_prefix = list(command_prefix)
@@ -65,7 +65,8 @@ class Session:
         self.wm = None
         if window_manager:
             try:
-                self.wm = WindowManager(self.xvfb.display, self.tmp)
+                name = window_manager if isinstance(window_manager, str) else "openbox"
+                self.wm = WindowManager(self.xvfb.display, self.tmp, name)
             except BaseException:
                 self.xvfb.stop()
                 raise

@@ -178,6 +178,7 @@ libx11.XCreateSimpleWindow.argtypes = [
 libx11.XCreateSimpleWindow.restype = ctypes.c_ulong
 libx11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 libx11.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+libx11.XMoveWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int]
 libx11.XChangeWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
                                            ctypes.POINTER(XSetWindowAttributes)]
 libx11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
@@ -225,8 +226,10 @@ libx11.XSetErrorHandler(_error_handler)
 
 IS_VIEWABLE = 2
 # Event types
+KEY_PRESS = 2
 CREATE_NOTIFY, MAP_NOTIFY, PROPERTY_NOTIFY, CLIENT_MESSAGE = 16, 19, 28, 33
 # Event masks
+KEY_PRESS_MASK = 1 << 0
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 PROPERTY_CHANGE_MASK = 1 << 22
 # XkbSelectEvents: the core keyboard, bell notifications
@@ -323,6 +326,26 @@ class XConnection:
         if data:
             libx11.XFree(data)
         return status == 0 and self._errors() == before and actual_type.value != 0
+
+    def values32(self, window, name):
+        """The items of a 32-bit property (window ids, atoms, cardinals), []
+        when it is not set or the window is gone."""
+        actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
+        nitems, after = ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        status = libx11.XGetWindowProperty(
+            self.d, window, self.atom(name), 0, 1024, 0, 0, ctypes.byref(actual_type),
+            ctypes.byref(actual_format), ctypes.byref(nitems), ctypes.byref(after),
+            ctypes.byref(data))
+        try:
+            if status != 0 or actual_format.value != 32:
+                return []
+            # Xlib hands 32-bit items as longs
+            return [v & 0xFFFFFFFF
+                    for v in ctypes.cast(data, ctypes.POINTER(ctypes.c_long))[:nitems.value]]
+        finally:
+            if data:
+                libx11.XFree(data)
 
     def find_window(self, size):
         """The topmost viewable top-level window of the given size, or None."""

@@ -73,8 +73,13 @@ class ClickFloodTest(unittest.TestCase):
                                 t_exit - t_alarm))
             self.assertEqual(rc, 0, s.output_summary())
             self.assertGreater(taken, 1000, "the program took almost none of the clicks")
-            self.assertLess(peak[0] - before, GROWTH_MB, "memory grew from %.1f to %.1f MB"
-                            % (before, peak[0]))
+            # A sanitizer build runs several times slower and falls behind
+            # the flood; its runtime also keeps memory of its own (freed
+            # blocks aside, shadow memory). There the growth is reported
+            # above, not judged: it is the plain builds' figure that counts.
+            if not xs.SANITIZERS:
+                self.assertLess(peak[0] - before, GROWTH_MB, "memory grew from %.1f to %.1f MB"
+                                % (before, peak[0]))
             self.assertAlmostEqual(t_alarm - t0, 30, delta=0.5 * xs.SLOWDOWN,
                                    msg="alarm %.2f s after caption 0" % (t_alarm - t0))
             self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN,

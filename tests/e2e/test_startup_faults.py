@@ -134,6 +134,10 @@ class StartupFaultTest(unittest.TestCase):
                 self.check_refused(*self.run_program(env),
                                    reason="%s refused the connection" % server.display)
             with self.subTest(case="ulimit -n 4", driver=driver):
+                if xs.SANITIZERS:
+                    # The sanitizer's own checks open a pipe to probe memory;
+                    # with four descriptors they report errors of their own.
+                    self.skipTest("the %s runtime needs more than 4 descriptors" % xs.SANITIZERS)
                 server = self.server()
                 env = self.env(server)
                 if driver is None:

@@ -38,7 +38,7 @@ from xharness.layout import (  # noqa: E402,F401
 from xharness.picture import Picture, read_png_pixels  # noqa: E402,F401
 from xharness.preload import preload  # noqa: E402,F401
 from xharness.session import LIBRARY_STDERR, Session, own_stderr_lines  # noqa: E402,F401
-from xharness.slowdown import SLOWDOWN, scaled  # noqa: E402,F401
+from xharness.slowdown import SANITIZERS, SLOWDOWN, scaled  # noqa: E402,F401
 from xharness.testrun import (  # noqa: E402,F401
     CONFIG, SKIP_EXIT_CODE, loads_classic_sdl, main, program_path)
 from xharness.watcher import Watcher  # noqa: E402,F401

@@ -9,13 +9,18 @@ the countdown keeps to the wall clock in every build.
 
 The build tells the tests its factor through KESSOLO_SLOWDOWN: CTest sets it
 from the sanitizers the build uses (tests/e2e/CMakeLists.txt), which also
-stretch CTest's own time limits by it. Unset, it is 1.
+stretch CTest's own time limits by it. Unset, it is 1. KESSOLO_SANITIZE
+names the build's sanitizers (empty in a plain build): a sanitizer's
+runtime has needs of its own (memory it keeps, descriptors it opens), so a
+test of the program's own memory or descriptors is only meaningful without
+one.
 """
 
 import os
 
 
 SLOWDOWN = float(os.environ.get("KESSOLO_SLOWDOWN") or 1)
+SANITIZERS = os.environ.get("KESSOLO_SANITIZE", "")
 
 
 def scaled(seconds):

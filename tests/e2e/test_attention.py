@@ -101,28 +101,18 @@ class AttentionTest(unittest.TestCase):
     def put_away_minimised(self, s, desk, window):
         s.xdotool("windowminimize", window)
         self.assertTrue(xs.wait_for(lambda: desk.wm_state(window) == xs.ICONIC_STATE
-                                    and not self.viewable(s, window), 3),
+                                    and not desk.viewable(window), 3),
                         "the window did not become minimised")
         return None
 
     def put_away_covered(self, s, desk, window):
         cover = desk.cover(800, 600)
         self.assertTrue(xs.wait_for(lambda: desk.holds_focus(cover)
-                                    and self.above(desk, cover, window), 3),
+                                    and desk.stacked_above(cover, window), 3),
                         "the covering window did not come to the front with the focus")
         return cover
 
     # -- checks ------------------------------------------------------------------
-
-    @staticmethod
-    def viewable(s, window):
-        return any(w == window for w, _, _ in s.conn.toplevel_windows())
-
-    @staticmethod
-    def above(desk, upper, lower):
-        order = desk.root_children()
-        a, b = desk.frame(upper), desk.frame(lower)
-        return a in order and b in order and order.index(a) > order.index(b)
 
     def wait_shown_on_top(self, s, desk, window, front, t_alarm):
         """Waits until the window is viewable, above `front` (if any) and all
@@ -130,7 +120,7 @@ class AttentionTest(unittest.TestCase):
         deadline = t_alarm + PROMPT
         while True:
             now = time.monotonic()
-            ok = self.viewable(s, window) and (front is None or self.above(desk, window, front))
+            ok = desk.viewable(window) and (front is None or desk.stacked_above(window, front))
             if ok:
                 try:
                     picture = s.capture()
@@ -141,10 +131,10 @@ class AttentionTest(unittest.TestCase):
             if now > deadline:
                 break
             time.sleep(0.01)
-        state = ("viewable" if self.viewable(s, window) else "not viewable") + (
-            "" if front is None else (", above the cover" if self.above(desk, window, front)
+        state = ("viewable" if desk.viewable(window) else "not viewable") + (
+            "" if front is None else (", above the cover" if desk.stacked_above(window, front)
                                       else ", below the cover"))
-        if self.viewable(s, window):
+        if desk.viewable(window):
             s.wait_uniform(RED, 0, name="after-alarm")
         self.fail("%.1f s after the alarm the window is %s" % (PROMPT, state))
 

@@ -76,7 +76,7 @@ class TypingTest(unittest.TestCase):
         if case in ("minimised", "restart"):
             s.xdotool("windowminimize", window)
             self.assertTrue(xs.wait_for(lambda: desk.wm_state(window) == xs.ICONIC_STATE
-                                        and not self.viewable(s, window), 3 * xs.SLOWDOWN),
+                                        and not desk.viewable(window), 3 * xs.SLOWDOWN),
                             "the window did not become minimised")
         if case == "restart":
             s.wm.restart()
@@ -85,7 +85,7 @@ class TypingTest(unittest.TestCase):
                               "replaced\n%s" % s.output_summary())
             self.assertEqual(desk.wm_state(window), xs.ICONIC_STATE,
                              "the new %s did not keep the window minimised" % self.wm)
-            self.assertFalse(self.viewable(s, window), "the window is shown after the restart")
+            self.assertFalse(desk.viewable(window), "the window is shown after the restart")
 
         size = SCREEN if case == "covered" else (300, 200)
         typist = self.typist = xs.Typist(s.xvfb.display, *size)
@@ -101,7 +101,7 @@ class TypingTest(unittest.TestCase):
         self.input.move(*corner)
         desk.sync()
         if case == "covered":
-            self.assertTrue(self.above(desk, typist.window, window), "the timer is not covered")
+            self.assertTrue(desk.stacked_above(typist.window, window), "the timer is not covered")
             self.assertFalse(overlap(desk.geometry(desk.frame(window)), (*corner, 1, 1)))
 
         # Typing from three seconds before the alarm to a second before the
@@ -168,19 +168,9 @@ class TypingTest(unittest.TestCase):
 
     # -- checks ------------------------------------------------------------------
 
-    @staticmethod
-    def viewable(s, window):
-        return any(w == window for w, _, _ in s.conn.toplevel_windows())
-
-    @staticmethod
-    def above(desk, upper, lower):
-        order = desk.root_children()
-        a, b = desk.frame(upper), desk.frame(lower)
-        return a in order and b in order and order.index(a) > order.index(b)
-
     def shown(self, s, desk, window, front):
         """True when the window is viewable, above `front` (if any) and all red."""
-        if not self.viewable(s, window) or (front and not self.above(desk, window, front)):
+        if not desk.viewable(window) or (front and not desk.stacked_above(window, front)):
             return False
         try:
             picture = s.capture()
@@ -189,7 +179,7 @@ class TypingTest(unittest.TestCase):
         return picture.colours() == {bytes(RED)}
 
     def describe(self, s, desk, window, front):
-        if not self.viewable(s, window):
+        if not desk.viewable(window):
             return "not viewable"
         try:
             colours = s.capture().colours()
@@ -198,7 +188,7 @@ class TypingTest(unittest.TestCase):
         return "viewable, %s%s" % (
             "all red" if colours == {bytes(RED)} else "%d colours" % len(colours),
             "" if front is None else (", above the window typed into"
-                                      if self.above(desk, window, front) else ", below it"))
+                                      if desk.stacked_above(window, front) else ", below it"))
 
 
 def add_arguments(parser):

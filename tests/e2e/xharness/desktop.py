@@ -118,6 +118,16 @@ class Desktop(XConnection):
                 return window
             window = up
 
+    def stacked_above(self, upper, lower):
+        """True when the frame of `upper` lies above the frame of `lower`."""
+        order = self.root_children()
+        a, b = self.frame(upper), self.frame(lower)
+        return a in order and b in order and order.index(a) > order.index(b)
+
+    def viewable(self, window):
+        """True when the window is a viewable top-level window."""
+        return any(w == window for w, _, _ in self.toplevel_windows())
+
     def _geometry(self, drawable):
         """(width, height, border, depth) from XGetGeometry, or None."""
         root = ctypes.c_ulong()

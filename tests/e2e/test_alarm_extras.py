@@ -377,6 +377,10 @@ class AlarmExtrasTest(unittest.TestCase):
                 t_alarm = s.watcher.wait_caption(self.caption, 10)
                 s.wait_uniform((250, 0, 0), 1.5, name="alarm")
                 if xs.CONFIG.close:
+                    # Closed once the helper has reached the sound server
+                    # (which never answers), so that the close meets it there.
+                    self.assertTrue(xs.wait_for(lambda: pulse.accepted, xs.scaled(2)),
+                                    "no connection to the sound server")
                     t_close = time.monotonic()
                     s.close_window()
                     t_exit, rc = s.watcher.wait_exit(3)

@@ -49,9 +49,12 @@ class FocusClickTest(unittest.TestCase):
                                  if (width, height) == s.size and w != ours]
                         return found[0] if found else None
 
-                    self.assertTrue(xs.wait_for(lambda: other() is not None, xs.scaled(10)),
-                                    "no second window")
-                    theirs = other()
+                    # The window found is kept: while the window manager
+                    # places it, it may be unmapped for a moment.
+                    seen = []
+                    self.assertTrue(xs.wait_for(lambda: seen.append(other()) or seen[-1] is not None,
+                                                xs.scaled(10)), "no second window")
+                    theirs = seen[-1]
                     # Placed by the window manager, and drawn.
                     self.assertTrue(xs.wait_settled(desk, theirs, xs.scaled(10)),
                                     "the second window keeps moving")

@@ -39,7 +39,7 @@ SDL_PROBE := kessolo
 # in tests/e2e/CMakeLists.txt). Below eight cores the test runs go one at a
 # time; from eight on, one run per four cores goes at once, and the runs
 # share the cores' slots.
-SLOTS_PER_CORE := 8
+SLOTS_PER_CORE := 4
 RUNS_AT_ONCE := $(shell echo $$(( $(JOBS) >= 8 ? $(JOBS) / 4 : 1 )))
 CTEST_SLOTS := $(shell echo $$(( ($(JOBS) + $(RUNS_AT_ONCE) - 1) / $(RUNS_AT_ONCE) * $(SLOTS_PER_CORE) )))
 

@@ -8,6 +8,7 @@ a window manager sends."""
 import ctypes
 import ctypes.util
 import threading
+import time
 
 libx11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 
@@ -449,6 +450,30 @@ class XConnection:
         libx11.XMapRaised(self.d, w)
         self.sync()
         return w
+
+    def window_manager_maps(self, timeout, attempt=0.25):
+        """True when a window manager maps a new window within `timeout`
+        seconds. A small window of its own is mapped (a request the window
+        manager must carry out) and destroyed again; one it has not shown
+        within `attempt` seconds is replaced by a new one. A window manager
+        that has announced itself may still be starting up, and a request
+        made then can be lost for good."""
+        deadline = time.monotonic() + timeout
+        attrs = XWindowAttributes()
+        while time.monotonic() < deadline:
+            w = libx11.XCreateSimpleWindow(self.d, self.root, 0, 0, 1, 1, 0, 0, 0)
+            try:
+                libx11.XMapWindow(self.d, w)
+                self.sync()
+                give_up = min(deadline, time.monotonic() + attempt)
+                while time.monotonic() < give_up:
+                    if (libx11.XGetWindowAttributes(self.d, w, ctypes.byref(attrs))
+                            and attrs.map_state == IS_VIEWABLE):
+                        return True
+                    time.sleep(0.01)
+            finally:
+                self.destroy_window(w)
+        return False
 
     def destroy_window(self, window):
         libx11.XDestroyWindow(self.d, window)

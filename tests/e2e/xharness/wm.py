@@ -88,10 +88,13 @@ class WindowManager:
                 if time.monotonic() > deadline:
                     raise RuntimeError("%s did not start in time" % self.name)
                 time.sleep(0.02)
-            # Announced is not yet working: openbox, for one, sets the
-            # property before it takes map requests, and a window asked to be
-            # mapped meanwhile could wait for ever (classic SDL's does).
-            if not conn.window_manager_maps(max(deadline - time.monotonic(), scaled(1))):
+            # Announced is not yet working: openbox sets the property before
+            # it takes map requests, and a window asked to be mapped meanwhile
+            # could wait for ever (classic SDL's does). Only openbox is
+            # probed: fluxbox keeps something of a window mapped and
+            # destroyed at once, which then stands among the test's windows.
+            if self.name == "openbox" and not conn.window_manager_maps(
+                    max(deadline - time.monotonic(), scaled(1))):
                 raise RuntimeError("%s maps no window (see %s.log)" % (self.name, self.name))
         finally:
             conn.close()

@@ -108,7 +108,7 @@ void playChime() {
     want.channels = 2;
     want.samples = 2048;
     want.callback = fillAudio;
-    // Without an obtained spec SDL converts to the device's own format.
+    // With no format handed back, SDL converts to what the device takes.
     if (SDL_OpenAudio(&want, nullptr) == 0) {
         SDL_PauseAudio(0);
         // The chime, and the device's buffer behind it.

@@ -151,15 +151,25 @@ Window topmostOtherClient() {
     return None;
 }
 
+// The parent of `w`, and whether that parent is the root; false when the
+// server knows no such window.
+bool parentOf(Window w, Window& parent, bool& atRoot) {
+    Window root = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(gDisplay, w, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    atRoot = parent == root;
+    return true;
+}
+
 // The child of the root that holds `w` (its frame under a window
 // manager), or None.
 Window frameOf(Window w) {
     for (int depth = 0; w != None && depth < 8; ++depth) {
-        Window root = None, parent = None, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(gDisplay, w, &root, &parent, &children, &count)) return None;
-        if (children) XFree(children);
-        if (parent == root) return w;
+        Window parent = None;
+        bool atRoot = false;
+        if (!parentOf(w, parent, atRoot)) return None;
+        if (atRoot) return w;
         w = parent;
     }
     return None;
@@ -199,11 +209,9 @@ Window currentFocus() {
 bool isOurs(Window w) {
     for (int depth = 0; w != None && depth < 8; ++depth) {
         if (w == gTopLevel) return true;
-        Window root = None, parent = None, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(gDisplay, w, &root, &parent, &children, &count)) return false;
-        if (children) XFree(children);
-        if (parent == root) return false;
+        Window parent = None;
+        bool atRoot = false;
+        if (!parentOf(w, parent, atRoot) || atRoot) return false;
         w = parent;
     }
     return false;

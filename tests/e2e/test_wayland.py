@@ -178,6 +178,11 @@ class WaylandTest(unittest.TestCase):
         expected = xs.golden("kessolo-start")
         deadline = time.monotonic() + xs.scaled(5)
         while True:
+            # A program that ended took its window with it: say so, with its
+            # status and messages, rather than that the picture is missing.
+            if proc.poll() is not None:
+                self.fail("kessolo ended with status %s before its picture was found\nstderr: %r"
+                          % (proc.returncode, self.read("stderr")[-2000:]))
             shown = self.capture_output()
             where = find_picture(shown, expected)
             if where is not None:

@@ -42,6 +42,11 @@ def resident_mb(pid):
 
 class ClickFloodTest(unittest.TestCase):
     def test_flood_of_clicks_until_the_end(self):
+        if "address" in xs.SANITIZERS:
+            # AddressSanitizer keeps up to 256 MB of freed blocks aside to
+            # catch a late use; every repaint frees some, so the flood would
+            # fill that reserve. A small one keeps the figure the program's.
+            os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=1"
         with xs.Session(xs.CONFIG.program) as s:
             try:
                 xs.FakeInput(s.conn)
@@ -50,13 +55,13 @@ class ClickFloodTest(unittest.TestCase):
             t0 = s.watcher.wait_caption("0/180", 10)
             s.choose("0.5", 30)
             before = resident_mb(s.proc.pid)
-            peak = [before]
+            samples = []  # (time.monotonic(), resident MB)
 
             def sample():
                 while s.proc.poll() is None:
                     now = resident_mb(s.proc.pid)
                     if now:
-                        peak[0] = max(peak[0], now)
+                        samples.append((time.monotonic(), now))
                     time.sleep(0.1)
 
             sampler = threading.Thread(target=sample, daemon=True)
@@ -67,19 +72,27 @@ class ClickFloodTest(unittest.TestCase):
             t_exit, rc = s.watcher.wait_exit(10)
             sampler.join(2)
             taken = s.stdout().count(b"Box::paint()\n") - paints_before
-            sys.stderr.write("%s: %d clicks sent, %d taken; resident %.1f MB before, %.1f MB "
-                             "at most; alarm %.2f s after caption 0, end %.2f s after the alarm\n"
-                             % (xs.CONFIG.program, sent, taken, before, peak[0], t_alarm - t0,
-                                t_exit - t_alarm))
+            # Until a second before the alarm's caption the memory is the
+            # flood's; at the alarm the program also turns the window red,
+            # opens the audio device and the session bus.
+            flood_peak = max([before] + [mb for t, mb in samples if t < t_alarm - 1])
+            peak = max([before] + [mb for _, mb in samples])
+            sys.stderr.write("%s: %d clicks sent, %d taken; resident %.1f MB before, %.1f MB at "
+                             "most until a second before the alarm, %.1f MB at most; alarm %.2f s after caption "
+                             "0, end %.2f s after the alarm\n"
+                             % (xs.CONFIG.program, sent, taken, before, flood_peak, peak,
+                                t_alarm - t0, t_exit - t_alarm))
             self.assertEqual(rc, 0, s.output_summary())
             self.assertGreater(taken, 1000, "the program took almost none of the clicks")
-            # A sanitizer build runs several times slower and falls behind
-            # the flood; its runtime also keeps memory of its own (freed
-            # blocks aside, shadow memory). There the growth is reported
-            # above, not judged: it is the plain builds' figure that counts.
+            self.assertLess(flood_peak - before, GROWTH_MB, "memory grew from %.1f to %.1f MB "
+                            "before the alarm" % (before, flood_peak))
+            # A sanitizer's runtime adds megabytes of its own for the alarm's
+            # libraries and thread (shadow memory, a stack for each thread
+            # that stays after its return); in a plain build the whole run
+            # stays within the bound.
             if not xs.SANITIZERS:
-                self.assertLess(peak[0] - before, GROWTH_MB, "memory grew from %.1f to %.1f MB"
-                                % (before, peak[0]))
+                self.assertLess(peak - before, GROWTH_MB, "memory grew from %.1f to %.1f MB"
+                                % (before, peak))
             self.assertAlmostEqual(t_alarm - t0, 30, delta=0.5 * xs.SLOWDOWN,
                                    msg="alarm %.2f s after caption 0" % (t_alarm - t0))
             self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN,

@@ -305,6 +305,33 @@ Window outermost(Window w) {
     }
 }
 
+// True when the window manager's frame around our window (if any) is at
+// least as wide and as high as the window itself.
+bool frameHoldsWindow() {
+    XWindowAttributes frame, window;
+    return XGetWindowAttributes(gDisplay, outermost(gTopLevel), &frame) &&
+           XGetWindowAttributes(gDisplay, gTopLevel, &window) && frame.width >= window.width &&
+           frame.height >= window.height;
+}
+
+// True when our window's _NET_WM_STATE holds the state named.
+bool hasNetWmState(const char* name) {
+    const Atom wanted = XInternAtom(gDisplay, name, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(gDisplay, gTopLevel, XInternAtom(gDisplay, "_NET_WM_STATE", False), 0, 64, False,
+                           XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const long* atoms = reinterpret_cast<long*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) found = static_cast<Atom>(atoms[i]) == wanted;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
 // A window that lies outside the screen, wholly or in part (placed there,
 // moved away, or left there by a screen that shrank), is moved the least
 // way that shows all of it, frame and all; one that shows whole stays where
@@ -312,6 +339,14 @@ Window outermost(Window w) {
 // frame's top-left corner (the default gravity), or the window's own
 // without a frame.
 void bringIntoView() {
+    // A frame smaller than the window it holds is not yet where the window
+    // manager keeps it: openbox, showing a minimised window again, grows the
+    // frame from the screen's bottom edge for about 150 ms (and the mode
+    // call may have started that before we get here). Measured then, the
+    // window would be moved to where the frame passes by, and left partly
+    // off the screen. The place is taken once the frame holds the window
+    // again; a shaded window's frame never does, and is measured as it is.
+    if (!hasNetWmState("_NET_WM_STATE_SHADED")) waitFor(frameHoldsWindow, 500);
     XWindowAttributes frame, root;
     if (!XGetWindowAttributes(gDisplay, outermost(gTopLevel), &frame) ||
         !XGetWindowAttributes(gDisplay, frame.root, &root))

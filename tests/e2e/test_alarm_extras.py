@@ -201,29 +201,13 @@ class AlarmExtrasTest(unittest.TestCase):
                 f.write(LANGUAGE_FILE)
             self.caption = "Tea ready"
             self.body_pattern = "Ready at %s after 0.5 minutes"
-        # No bus and no sound device unless a case sets one up: the user's
-        # own desktop hears and sees nothing of these tests.
-        self.runtime_dir = os.path.join(self.tmp, "runtime")
-        os.makedirs(self.runtime_dir, mode=0o700)
-        self.asound_conf = os.path.join(self.tmp, "asound.conf")
-        with open(self.asound_conf, "w") as f:
-            f.write("# no PCM at all, not even the default one\n")
 
     def tearDown(self):
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def session(self, **env):
+        # xs.Session starts without a bus or a sound device; a case adds its own
         s = xs.Session(self.program, cwd=self.cwd)
-        for name in ("DBUS_SESSION_BUS_ADDRESS", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE",
-                     "SDL_DISKAUDIODELAY", "PULSE_SERVER", "AUDIODEV"):
-            s.env.pop(name, None)
-        s.env.update({
-            "XDG_RUNTIME_DIR": self.runtime_dir,
-            # ALSA with no device, PulseAudio and OSS with no server or device
-            "ALSA_CONFIG_PATH": self.asound_conf,
-            "PULSE_SERVER": "unix:" + os.path.join(self.tmp, "no-pulse-server"),
-            "AUDIODEV": os.path.join(self.tmp, "no-dsp"),
-        })
         s.env.update(env)
         return s
 

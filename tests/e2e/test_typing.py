@@ -62,12 +62,6 @@ class TypingTest(unittest.TestCase):
 
     def run_trial(self, s, desk):
         case = xs.CONFIG.case
-        if case == "restart" and self.wm == "openbox" and not xs.loads_classic_sdl(PROGRAM):
-            # Known fault, not yet mended: after openbox --replace, the
-            # restore of the window SDL2 made ends with its frame below the
-            # screen's bottom edge, after the alarm has already brought the
-            # window into view.
-            self.skipTest("openbox --replace with sdl12-compat: the restored window ends off the screen")
         window = s.window()
         s.watcher.wait_caption("0/180", 5)
         self.assertTrue(xs.wait_settled(desk, window, 5 * xs.SLOWDOWN), "the window keeps moving")

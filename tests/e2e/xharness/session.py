@@ -80,7 +80,29 @@ class Session:
         self.env["SDL_VIDEODRIVER"] = "x11"
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.pop("XAUTHORITY", None)
+        self._isolate_alarm()
         self.failed = False
+
+    def _isolate_alarm(self):
+        """No session bus and no sound device unless a test sets one up in
+        `env`: a test run on a user's own desktop neither chimes nor leaves
+        notifications there, and sees what a machine without either sees."""
+        runtime = os.path.join(self.tmp, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        asound_conf = os.path.join(self.tmp, "asound.conf")
+        with open(asound_conf, "w") as f:
+            f.write("# no PCM at all, not even the default one\n")
+        for name in ("DBUS_SESSION_BUS_ADDRESS", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE",
+                     "SDL_DISKAUDIODELAY", "PULSE_SERVER", "AUDIODEV", "PIPEWIRE_REMOTE",
+                     "PIPEWIRE_RUNTIME_DIR"):
+            self.env.pop(name, None)
+        self.env.update({
+            "XDG_RUNTIME_DIR": runtime,
+            # ALSA with no device, PulseAudio and OSS with no server or device
+            "ALSA_CONFIG_PATH": asound_conf,
+            "PULSE_SERVER": "unix:" + os.path.join(self.tmp, "no-pulse-server"),
+            "AUDIODEV": os.path.join(self.tmp, "no-dsp"),
+        })
 
     def __enter__(self):
         try:

@@ -585,6 +585,15 @@ void letWindowManagerPlace() {
     // A window manager places a window when it is mapped from the withdrawn
     // state. The window is still empty (nothing is drawn before this call),
     // so the user sees at most a blank frame for a moment.
+    // A window manager frames and maps the window some milliseconds before
+    // it writes WM_STATE (fluxbox does, on a busy machine). A window
+    // withdrawn in between looks withdrawn at once, since it has no
+    // WM_STATE yet; mapped again then, the window manager may take the new
+    // map request before the withdrawal, carry out the withdrawal last and
+    // leave the window unmapped for good. So the window manager first takes
+    // the window, and the withdrawal is complete once it has taken away the
+    // state it wrote.
+    waitFor([] { return wmState() != WithdrawnState; }, 1000);
     XWithdrawWindow(gDisplay, gTopLevel, screen);
     waitFor([] { return wmState() == WithdrawnState; }, 1000);
     hints->flags &= ~(USPosition | PPosition);

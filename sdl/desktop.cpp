@@ -102,25 +102,31 @@ void tellWindowManager(const char* type, long l0, long l1 = 0, long l2 = 0, long
     XSendEvent(gDisplay, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 }
 
-// True when the window manager announces support for the EWMH atom.
-bool managerSupports(const char* name) {
-    XWindowAttributes attrs;
-    const Window root =
-        XGetWindowAttributes(gDisplay, gTopLevel, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
+// True when the atom list in property `list` of window `w` holds the atom
+// named (at most `most` of the list read).
+bool listHoldsAtom(Window w, const char* list, const char* name, long most) {
     const Atom wanted = XInternAtom(gDisplay, name, False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(gDisplay, root, XInternAtom(gDisplay, "_NET_SUPPORTED", False), 0, 4096, False,
-                           XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(gDisplay, w, XInternAtom(gDisplay, list, False), 0, most, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
         data && format == 32) {
         const long* atoms = reinterpret_cast<long*>(data);
         for (unsigned long i = 0; i < count && !found; ++i) found = static_cast<Atom>(atoms[i]) == wanted;
     }
     if (data) XFree(data);
     return found;
+}
+
+// True when the window manager announces support for the EWMH atom.
+bool managerSupports(const char* name) {
+    XWindowAttributes attrs;
+    const Window root =
+        XGetWindowAttributes(gDisplay, gTopLevel, &attrs) ? attrs.root : DefaultRootWindow(gDisplay);
+    return listHoldsAtom(root, "_NET_SUPPORTED", name, 4096);
 }
 
 // The managed windows, bottom to top (the root's _NET_CLIENT_LIST_STACKING).
@@ -315,22 +321,7 @@ bool frameHoldsWindow() {
 }
 
 // True when our window's _NET_WM_STATE holds the state named.
-bool hasNetWmState(const char* name) {
-    const Atom wanted = XInternAtom(gDisplay, name, False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(gDisplay, gTopLevel, XInternAtom(gDisplay, "_NET_WM_STATE", False), 0, 64, False,
-                           XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-        data && format == 32) {
-        const long* atoms = reinterpret_cast<long*>(data);
-        for (unsigned long i = 0; i < count && !found; ++i) found = static_cast<Atom>(atoms[i]) == wanted;
-    }
-    if (data) XFree(data);
-    return found;
-}
+bool hasNetWmState(const char* name) { return listHoldsAtom(gTopLevel, "_NET_WM_STATE", name, 64); }
 
 // A window that lies outside the screen, wholly or in part (placed there,
 // moved away, or left there by a screen that shrank), is moved the least
@@ -585,6 +576,15 @@ void letWindowManagerPlace() {
     // A window manager places a window when it is mapped from the withdrawn
     // state. The window is still empty (nothing is drawn before this call),
     // so the user sees at most a blank frame for a moment.
+    // A window manager frames and maps the window some milliseconds before
+    // it writes WM_STATE (fluxbox does, on a busy machine). A window
+    // withdrawn in between looks withdrawn at once, since it has no
+    // WM_STATE yet; mapped again then, the window manager may take the new
+    // map request before the withdrawal, carry out the withdrawal last and
+    // leave the window unmapped for good. So the window manager first takes
+    // the window, and the withdrawal is complete once it has taken away the
+    // state it wrote.
+    waitFor([] { return wmState() != WithdrawnState; }, 1000);
     XWithdrawWindow(gDisplay, gTopLevel, screen);
     waitFor([] { return wmState() == WithdrawnState; }, 1000);
     hints->flags &= ~(USPosition | PPosition);

@@ -26,6 +26,16 @@ WINDOW_MANAGERS = {
     "kwin": (["kwin_x11"], True, "--replace"),
 }
 
+# name -> {path under the home directory: contents}, written before the
+# window manager starts. fluxbox's style would set a wallpaper through
+# fbsetbg, which, with no wallpaper setter installed, maps a message window
+# of its own (xmessage, "I can't find an app to set the wallpaper with")
+# in the middle of the screen, above the test's windows and with the
+# focus; its overlay file keeps the style off the background.
+SETTINGS = {
+    "fluxbox": {".fluxbox/overlay": "background: unset\n"},
+}
+
 
 def installed(name):
     """True when window manager `name` can be started here."""
@@ -46,6 +56,10 @@ class WindowManager:
         home = os.path.join(log_dir, "wm-home")
         runtime = os.path.join(home, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
+        for path, text in SETTINGS.get(name, {}).items():
+            os.makedirs(os.path.dirname(os.path.join(home, path)), exist_ok=True)
+            with open(os.path.join(home, path), "w") as f:
+                f.write(text)
         self.env = dict(os.environ, DISPLAY=display, HOME=home, XDG_RUNTIME_DIR=runtime,
                         XDG_CONFIG_HOME=os.path.join(home, ".config"), KWIN_COMPOSE="N")
         for variable in ("SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY"):

@@ -104,9 +104,8 @@ class WindowManager:
                 time.sleep(0.02)
             # Announced is not yet working: openbox sets the property before
             # it takes map requests, and a window asked to be mapped meanwhile
-            # could wait for ever (classic SDL's does). Only openbox is
-            # probed: fluxbox keeps something of a window mapped and
-            # destroyed at once, which then stands among the test's windows.
+            # could wait for ever (classic SDL's does). Only openbox has
+            # been seen to do so, and only openbox is probed.
             if self.name == "openbox" and not conn.window_manager_maps(
                     max(deadline - time.monotonic(), scaled(1))):
                 raise RuntimeError("%s maps no window (see %s.log)" % (self.name, self.name))

@@ -450,20 +450,20 @@ void writeTextProperty(Atom property, Atom type, const std::string& bytes) {
                     reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
-// WM_NAME or WM_ICON_NAME in an encoding the ICCCM allows: STRING (Latin-1)
-// when the text has one, otherwise COMPOUND_TEXT; should Xlib find no
-// converter for that, a STRING with '?' for every character it lacks.
-void writeIcccmName(Atom property, const std::string& utf8, const std::string& latin1, bool isLatin1) {
-    if (isLatin1) {
-        writeTextProperty(property, XA_STRING, latin1);
-        return;
-    }
+// WM_NAME's and WM_ICON_NAME's text in an encoding the ICCCM allows, and
+// its type: STRING (Latin-1) when the text has one, otherwise
+// COMPOUND_TEXT; should Xlib find no converter for that, a STRING with '?'
+// for every character it lacks.
+std::string icccmName(const std::string& utf8, const std::string& latin1, bool isLatin1, Atom& type) {
+    type = XA_STRING;
+    if (isLatin1) return latin1;
     char* list[] = {const_cast<char*>(utf8.c_str())};
     XTextProperty prop{};
     if (Xutf8TextListToTextProperty(gDisplay, list, 1, XCompoundTextStyle, &prop) >= Success && prop.value) {
-        XSetTextProperty(gDisplay, gTopLevel, &prop, property);
+        type = prop.encoding;
+        std::string bytes(reinterpret_cast<const char*>(prop.value), prop.nitems);
         XFree(prop.value);
-        return;
+        return bytes;
     }
     std::string fallback;
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.c_str());
@@ -473,7 +473,7 @@ void writeIcccmName(Atom property, const std::string& utf8, const std::string& l
         fallback += cp <= 0xFF ? static_cast<char>(cp) : '?';
         i += static_cast<size_t>(len ? len : 1);
     }
-    writeTextProperty(property, XA_STRING, fallback);
+    return fallback;
 }
 }  // namespace
 
@@ -507,10 +507,16 @@ void setWindowCaption(const char* text) {
     bool isLatin1 = false;
     encodeCaption(text ? text : "", utf8, latin1, isLatin1);
     const CaptionAtoms atoms = captionAtoms();
+    // The ICCCM encoding first: Xlib asks the server for the COMPOUND_TEXT
+    // atom as it converts, a round trip that would send the names written
+    // before it on their own. Then the four names go out together, so that
+    // nobody reads some of them new and others old.
+    Atom icccmType = XA_STRING;
+    const std::string icccm = icccmName(utf8, latin1, isLatin1, icccmType);
     writeTextProperty(atoms.netWmName, atoms.utf8String, utf8);
     writeTextProperty(atoms.netWmIconName, atoms.utf8String, utf8);
-    writeIcccmName(XA_WM_NAME, utf8, latin1, isLatin1);
-    writeIcccmName(XA_WM_ICON_NAME, utf8, latin1, isLatin1);
+    writeTextProperty(XA_WM_NAME, icccmType, icccm);
+    writeTextProperty(XA_WM_ICON_NAME, icccmType, icccm);
     // Sent on its way; nothing is waited for.
     XFlush(gDisplay);
 }

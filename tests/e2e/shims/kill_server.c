@@ -9,7 +9,10 @@
  *                          it connects)
  *
  * After the kill the shim waits until the server has really gone (at
- * most two seconds), then lets the call go on. */
+ * most two seconds), then lets the call go on. Killed before a connection,
+ * the server's display number is held for this process, so that a server
+ * of another test started meanwhile cannot take it and answer in its
+ * place. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -18,6 +21,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 static int calls(const char* name) {
     static int sync_calls, open_calls;
@@ -58,9 +62,26 @@ int XSync(Display* dpy, Bool discard) {
     return real(dpy, discard);
 }
 
+/* X servers take the lowest display number whose lock file names no live
+ * process; the killed server's names a dead one. Naming this process in it
+ * keeps the number taken while the program looks for its server. */
+static void hold_display(const char* name) {
+    const char* colon = name ? strrchr(name, ':') : NULL;
+    if (!colon) return;
+    char path[64];
+    snprintf(path, sizeof path, "/tmp/.X%d-lock", atoi(colon + 1));
+    FILE* f = fopen(path, "w");
+    if (!f) return;
+    fprintf(f, "%10d\n", (int)getpid());
+    fclose(f);
+}
+
 Display* XOpenDisplay(const char* name) {
     static Display* (*real)(const char*);
     if (!real) real = (Display * (*)(const char*)) dlsym(RTLD_NEXT, "XOpenDisplay");
-    if (is_kill_point("XOpenDisplay", calls("XOpenDisplay"))) kill_server();
+    if (is_kill_point("XOpenDisplay", calls("XOpenDisplay"))) {
+        kill_server();
+        hold_display(name ? name : getenv("DISPLAY"));
+    }
     return real(name);
 }

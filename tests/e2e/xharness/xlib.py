@@ -5,6 +5,7 @@ connection with the questions the tests ask of the server (the top-level
 windows, a window's caption and position, the pointer) and the close request
 a window manager sends."""
 
+import contextlib
 import ctypes
 import ctypes.util
 import threading
@@ -314,39 +315,37 @@ class XConnection:
             found.append((w, attrs.width, attrs.height))
         return found
 
-    def has_property(self, window, name):
-        """True when the window has the property set (of any type)."""
-        before = self._errors()
+    @contextlib.contextmanager
+    def _property(self, window, name, length):
+        """XGetWindowProperty of up to `length` 32-bit units: yields (status,
+        type atom, format, item count, data) and frees the data afterwards."""
         actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
         nitems, after = ctypes.c_ulong(), ctypes.c_ulong()
         data = ctypes.POINTER(ctypes.c_ubyte)()
         status = libx11.XGetWindowProperty(
-            self.d, window, self.atom(name), 0, 0, 0, 0, ctypes.byref(actual_type),
+            self.d, window, self.atom(name), 0, length, 0, 0, ctypes.byref(actual_type),
             ctypes.byref(actual_format), ctypes.byref(nitems), ctypes.byref(after),
             ctypes.byref(data))
-        if data:
-            libx11.XFree(data)
-        return status == 0 and self._errors() == before and actual_type.value != 0
+        try:
+            yield status, actual_type.value, actual_format.value, nitems.value, data
+        finally:
+            if data:
+                libx11.XFree(data)
+
+    def has_property(self, window, name):
+        """True when the window has the property set (of any type)."""
+        before = self._errors()
+        with self._property(window, name, 0) as (status, kind, _, _, _):
+            return status == 0 and self._errors() == before and kind != 0
 
     def values32(self, window, name):
         """The items of a 32-bit property (window ids, atoms, cardinals), []
         when it is not set or the window is gone."""
-        actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
-        nitems, after = ctypes.c_ulong(), ctypes.c_ulong()
-        data = ctypes.POINTER(ctypes.c_ubyte)()
-        status = libx11.XGetWindowProperty(
-            self.d, window, self.atom(name), 0, 1024, 0, 0, ctypes.byref(actual_type),
-            ctypes.byref(actual_format), ctypes.byref(nitems), ctypes.byref(after),
-            ctypes.byref(data))
-        try:
-            if status != 0 or actual_format.value != 32:
+        with self._property(window, name, 1024) as (status, _, fmt, count, data):
+            if status != 0 or fmt != 32:
                 return []
             # Xlib hands 32-bit items as longs
-            return [v & 0xFFFFFFFF
-                    for v in ctypes.cast(data, ctypes.POINTER(ctypes.c_long))[:nitems.value]]
-        finally:
-            if data:
-                libx11.XFree(data)
+            return [v & 0xFFFFFFFF for v in ctypes.cast(data, ctypes.POINTER(ctypes.c_long))[:count]]
 
     def find_window(self, size):
         """The topmost viewable top-level window of the given size, or None."""
@@ -357,23 +356,13 @@ class XConnection:
         """(ok, text): the property as text, text None when not set; ok False
         when the window cannot be read (gone)."""
         before = self._errors()
-        actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
-        nitems, after = ctypes.c_ulong(), ctypes.c_ulong()
-        data = ctypes.POINTER(ctypes.c_ubyte)()
-        status = libx11.XGetWindowProperty(
-            self.d, window, self.atom(name), 0, 4096, 0, 0, ctypes.byref(actual_type),
-            ctypes.byref(actual_format), ctypes.byref(nitems), ctypes.byref(after),
-            ctypes.byref(data))
-        if status != 0 or self._errors() != before:
-            return False, None
-        try:
-            if actual_type.value == 0 or actual_format.value != 8:
+        with self._property(window, name, 4096) as (status, kind, fmt, count, data):
+            if status != 0 or self._errors() != before:
+                return False, None
+            if kind == 0 or fmt != 8:
                 return True, None
-            raw = bytes(data[i] for i in range(nitems.value))
-        finally:
-            if data:
-                libx11.XFree(data)
-        if actual_type.value == self.atom("UTF8_STRING"):
+            raw = bytes(data[i] for i in range(count))
+        if kind == self.atom("UTF8_STRING"):
             return True, raw.decode("utf-8", errors="replace")
         return True, raw.decode("latin-1")
 

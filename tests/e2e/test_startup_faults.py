@@ -51,7 +51,9 @@ class StartupFaultTest(unittest.TestCase):
         self.program = xs.CONFIG.program
 
     def server(self):
-        server = xs.Xvfb(self.tmp)
+        # Lockable: the shim holds the number of the server it kills, so that
+        # no other test's server answers for it.
+        server = xs.Xvfb(self.tmp, lockable=True)
         self.addCleanup(server.stop)
         return server
 

@@ -10,9 +10,9 @@
  *
  * After the kill the shim waits until the server has really gone (at
  * most two seconds), then lets the call go on. Killed before a connection,
- * the server's display number is held for this process, so that a server
- * of another test started meanwhile cannot take it and answer in its
- * place. */
+ * the server's display number is first taken over by this process (its
+ * lock file), so that a server of another test started meanwhile cannot
+ * take it and answer in its place. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -62,26 +62,30 @@ int XSync(Display* dpy, Bool discard) {
     return real(dpy, discard);
 }
 
-/* X servers take the lowest display number whose lock file names no live
- * process; the killed server's names a dead one. Naming this process in it
- * keeps the number taken while the program looks for its server. */
+/* An X server given its display number refuses one whose lock file names
+ * a live process, and takes over one whose lock names a dead process or is
+ * cut short. Naming this process in the lock while the server still lives
+ * keeps the number taken without a gap (the test starts the server so that
+ * only such servers take its number); the new lock is written aside and
+ * renamed over the old one, so that no server ever reads a partial file. */
 static void hold_display(const char* name) {
     const char* colon = name ? strrchr(name, ':') : NULL;
     if (!colon) return;
-    char path[64];
+    char path[64], aside[96];
     snprintf(path, sizeof path, "/tmp/.X%d-lock", atoi(colon + 1));
-    FILE* f = fopen(path, "w");
+    snprintf(aside, sizeof aside, "%s.held-%d", path, (int)getpid());
+    FILE* f = fopen(aside, "w");
     if (!f) return;
     fprintf(f, "%10d\n", (int)getpid());
-    fclose(f);
+    if (fclose(f) != 0 || rename(aside, path) != 0) unlink(aside);
 }
 
 Display* XOpenDisplay(const char* name) {
     static Display* (*real)(const char*);
     if (!real) real = (Display * (*)(const char*)) dlsym(RTLD_NEXT, "XOpenDisplay");
     if (is_kill_point("XOpenDisplay", calls("XOpenDisplay"))) {
-        kill_server();
         hold_display(name ? name : getenv("DISPLAY"));
+        kill_server();
     }
     return real(name);
 }

@@ -18,7 +18,8 @@ One job per module:
   picture    Picture (RGB pixels); PNG files read (RGB, RGBA) and written,
              PPM written
   xwd        reading a window's pixels back through xwd
-  xserver    Xvfb on a display it picks itself
+  xserver    Xvfb on a display it picks itself, or on one a lock file can
+             hold (a killed server's number kept from other servers)
   wm         a window manager (openbox, metacity, xfwm4, icewm, fluxbox, kwin)
   watcher    a thread recording caption changes and the program's exit
   golden     the golden pictures, and what a picture wait that fails leaves

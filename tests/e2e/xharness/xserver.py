@@ -6,23 +6,84 @@ single fixed screen cannot do."""
 
 import os
 import select
+import socket
 import time
 
 from . import children
 from .slowdown import scaled
 
 
+class ServerEnded(RuntimeError):
+    """The server ended before it took clients."""
+
+
 class Xvfb:
     """Xvfb with one screen of `size` (width, height) at 24 bits, logging to
     log_dir/xvfb.log; `display` is its name (":n"). With `auth`, an
     authority file, it lets in only clients that present a cookie from it.
-    It ends with the process that started it."""
+    With `lockable`, its display number stays taken for as long as its lock
+    file names a live process. It ends with the process that started it."""
 
     LOG = "xvfb.log"
 
-    def __init__(self, log_dir, size=(800, 600), auth=None):
-        self._start(log_dir, ["Xvfb", "-screen", "0", "%dx%dx24" % size,
-                              "-nolisten", "tcp", "-noreset"] + (["-auth", auth] if auth else []))
+    # Where a server started with `lockable` looks for its number: far above
+    # the numbers that servers picking their own take (the lowest free one).
+    LOCKABLE_FROM = 1000
+
+    def __init__(self, log_dir, size=(800, 600), auth=None, lockable=False):
+        command = ["Xvfb", "-screen", "0", "%dx%dx24" % size, "-nolisten", "tcp",
+                   "-noreset"] + (["-auth", auth] if auth else [])
+        if not lockable:
+            self._start(log_dir, command)
+            return
+        # A server that picks its own number (-displayfd) neither writes nor
+        # heeds the lock files (/tmp/.X<n>-lock); one given its number does
+        # both. Only those take numbers up here, so whoever names itself in
+        # this server's lock file keeps the number taken after it has gone.
+        for number in range(self.LOCKABLE_FROM, self.LOCKABLE_FROM + 100):
+            try:
+                self._start_at(log_dir, command, number)
+                return
+            except ServerEnded:
+                continue  # taken by another server or its lock file
+        raise RuntimeError("no free display from :%d on" % self.LOCKABLE_FROM)
+
+    def _start_at(self, log_dir, command, number):
+        """Starts the server as display `number` and waits until it takes
+        clients: until its lock file names it (so the number is its own) and
+        its socket (the abstract one, which only a live server holds)
+        accepts a connection."""
+        self._log = open(os.path.join(log_dir, self.LOG), "wb")
+        self.proc = children.start(command[:1] + [":%d" % number] + command[1:],
+                                   stdout=self._log, stderr=self._log)
+        self.display = ":%d" % number
+        limit = scaled(15)
+        deadline = time.monotonic() + limit
+        while True:
+            if self._lock_holder(number) == self.proc.pid:
+                with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+                    try:
+                        probe.connect("\0/tmp/.X11-unix/X%d" % number)
+                        return
+                    except OSError:
+                        pass
+            if self.proc.poll() is not None:
+                self.stop()
+                raise ServerEnded("the X server for :%d ended at start" % number)
+            if time.monotonic() > deadline:
+                self.stop()
+                raise RuntimeError("the X server for :%d took no client in %.0f s"
+                                   % (number, limit))
+            time.sleep(0.01)
+
+    @staticmethod
+    def _lock_holder(number):
+        """The process id that display `number`'s lock file names, or None."""
+        try:
+            with open("/tmp/.X%d-lock" % number) as lock:
+                return int(lock.read().strip() or 0) or None
+        except (OSError, ValueError):
+            return None
 
     def _start(self, log_dir, command):
         read_end, write_end = os.pipe()
@@ -59,7 +120,7 @@ class Xvfb:
                 raise RuntimeError("the X server did not report its display in %.0f s" % limit)
             chunk = os.read(fd, 64)
             if not chunk:
-                raise RuntimeError("the X server ended before reporting its display")
+                raise ServerEnded("the X server ended before reporting its display")
             number += chunk
         if not number.strip().isdigit():
             raise RuntimeError("the X server reported %r as its display" % number)

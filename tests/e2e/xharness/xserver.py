@@ -53,9 +53,7 @@ class Xvfb:
         clients: until its lock file names it (so the number is its own) and
         its socket (the abstract one, which only a live server holds)
         accepts a connection."""
-        self._log = open(os.path.join(log_dir, self.LOG), "wb")
-        self.proc = children.start(command[:1] + [":%d" % number] + command[1:],
-                                   stdout=self._log, stderr=self._log)
+        self._spawn(log_dir, command[:1] + [":%d" % number] + command[1:])
         self.display = ":%d" % number
         limit = scaled(15)
         deadline = time.monotonic() + limit
@@ -85,17 +83,23 @@ class Xvfb:
         except (OSError, ValueError):
             return None
 
-    def _start(self, log_dir, command):
-        read_end, write_end = os.pipe()
+    def _spawn(self, log_dir, command, **popen_args):
+        """Starts the server's process, logging to log_dir/LOG."""
         self._log = open(os.path.join(log_dir, self.LOG), "wb")
         try:
-            self.proc = children.start(
-                command[:1] + ["-displayfd", str(write_end)] + command[1:],
-                pass_fds=(write_end,), stdout=self._log, stderr=self._log)
+            self.proc = children.start(command, stdout=self._log, stderr=self._log, **popen_args)
+        except BaseException:
+            self._log.close()
+            raise
+
+    def _start(self, log_dir, command):
+        read_end, write_end = os.pipe()
+        try:
+            self._spawn(log_dir, command[:1] + ["-displayfd", str(write_end)] + command[1:],
+                        pass_fds=(write_end,))
         except BaseException:
             os.close(read_end)
             os.close(write_end)
-            self._log.close()
             raise
         os.close(write_end)
         try:
@@ -120,7 +124,7 @@ class Xvfb:
                 raise RuntimeError("the X server did not report its display in %.0f s" % limit)
             chunk = os.read(fd, 64)
             if not chunk:
-                raise ServerEnded("the X server ended before reporting its display")
+                raise RuntimeError("the X server ended before reporting its display")
             number += chunk
         if not number.strip().isdigit():
             raise RuntimeError("the X server reported %r as its display" % number)

@@ -16,6 +16,8 @@
 #include <system_error>
 #include <thread>
 
+#include "outtext.h"
+
 namespace {
 
 // ---------------------------------------------------------------- the chime
@@ -123,15 +125,30 @@ void playChime() {
 // Every step waits at most this long.
 constexpr int kBusStepMs = 1000;
 
-void appendHint(DBusMessageIter* hints, const char* key, int type, const void* value) {
+// Each append reports whether libdbus took the value; a message that lost
+// any part of it is not sent.
+bool appendHint(DBusMessageIter* hints, const char* key, int type, const void* value) {
     const char signature[2] = {static_cast<char>(type), '\0'};
-    DBusMessageIter entry, variant;
-    dbus_message_iter_open_container(hints, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
-    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
-    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, signature, &variant);
-    dbus_message_iter_append_basic(&variant, type, value);
-    dbus_message_iter_close_container(&entry, &variant);
-    dbus_message_iter_close_container(hints, &entry);
+    DBusMessageIter entry = DBUS_MESSAGE_ITER_INIT_CLOSED, variant = DBUS_MESSAGE_ITER_INIT_CLOSED;
+    if (!dbus_message_iter_open_container(hints, DBUS_TYPE_DICT_ENTRY, nullptr, &entry)) return false;
+    bool ok = dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+    if (ok && dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, signature, &variant)) {
+        ok = dbus_message_iter_append_basic(&variant, type, value);
+        ok = dbus_message_iter_close_container(&entry, &variant) && ok;
+    } else {
+        dbus_message_iter_abandon_container_if_open(hints, &entry);
+        return false;
+    }
+    return dbus_message_iter_close_container(hints, &entry) && ok;
+}
+
+// libdbus ends the process when it is handed a string that is not valid
+// UTF-8, so every text is converted (a Latin-1 language file) and checked
+// before it goes in.
+bool appendText(DBusMessageIter* args, const std::string& utf8) {
+    if (!dbus_validate_utf8(utf8.c_str(), nullptr)) return false;
+    const char* text = utf8.c_str();
+    return dbus_message_iter_append_basic(args, DBUS_TYPE_STRING, &text);
 }
 
 DBusMessage* notifyMessage(const AlarmNotice& notice) {
@@ -143,30 +160,37 @@ DBusMessage* notifyMessage(const AlarmNotice& notice) {
     // it: a desktop without one simply shows nothing.
     dbus_message_set_no_reply(m, TRUE);
     dbus_message_set_auto_start(m, FALSE);
-    const char* appName = "Kessolo";
     const dbus_uint32_t replaces = 0;
-    const char* icon = "kessolo";  // the installed icon's name in the hicolor theme
-    const char* summary = notice.summary.c_str();
-    const char* body = notice.body.c_str();
-    const dbus_int32_t expire = 0;  // never: it stays until the user closes it
-    DBusMessageIter args, actions, hints;
-    dbus_message_iter_init_append(m, &args);
-    dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &appName);
-    dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &replaces);
-    dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &icon);
-    dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &summary);
-    dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &body);
-    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &actions);
-    dbus_message_iter_close_container(&args, &actions);
-    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &hints);
+    const dbus_int32_t expire = 0;         // never: it stays until the user closes it
     const char* desktopEntry = "kessolo";  // data/kessolo.desktop
     const unsigned char critical = 2;      // kept on screen until dismissed
     const dbus_bool_t quiet = TRUE;        // the chime is our sound
-    appendHint(&hints, "desktop-entry", DBUS_TYPE_STRING, &desktopEntry);
-    appendHint(&hints, "urgency", DBUS_TYPE_BYTE, &critical);
-    appendHint(&hints, "suppress-sound", DBUS_TYPE_BOOLEAN, &quiet);
-    dbus_message_iter_close_container(&args, &hints);
-    dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &expire);
+    DBusMessageIter args, actions = DBUS_MESSAGE_ITER_INIT_CLOSED, hints = DBUS_MESSAGE_ITER_INIT_CLOSED;
+    dbus_message_iter_init_append(m, &args);
+    bool ok = appendText(&args, "Kessolo") &&
+              dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &replaces) &&
+              appendText(&args, "kessolo")  // the installed icon's name in the hicolor theme
+              && appendText(&args, textToUtf8(notice.summary)) && appendText(&args, textToUtf8(notice.body));
+    if (ok && dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &actions))
+        ok = dbus_message_iter_close_container(&args, &actions);
+    else
+        ok = false;
+    if (ok && dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &hints)) {
+        ok = appendHint(&hints, "desktop-entry", DBUS_TYPE_STRING, &desktopEntry) &&
+             appendHint(&hints, "urgency", DBUS_TYPE_BYTE, &critical) &&
+             appendHint(&hints, "suppress-sound", DBUS_TYPE_BOOLEAN, &quiet);
+        if (ok)
+            ok = dbus_message_iter_close_container(&args, &hints);
+        else
+            dbus_message_iter_abandon_container_if_open(&args, &hints);
+    } else {
+        ok = false;
+    }
+    ok = ok && dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &expire);
+    if (!ok) {
+        dbus_message_unref(m);
+        return nullptr;
+    }
     return m;
 }
 

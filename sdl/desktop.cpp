@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "icon.h"
+#include "outtext.h"
 #include "streams.h"
 #include "video.h"
 
@@ -362,70 +363,6 @@ void ignorePropertyChanges(Window w) {
         XSelectInput(gDisplay, w, attrs.your_event_mask & ~PropertyChangeMask);
 }
 
-// Decodes one UTF-8 sequence at `s`; returns its length and sets `cp`, or
-// returns 0 when the bytes there are not well-formed UTF-8 (overlong forms,
-// surrogates and values past U+10FFFF included).
-int utf8Sequence(const unsigned char* s, unsigned long& cp) {
-    const unsigned char c = s[0];
-    int len = 0;
-    unsigned long min = 0;
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    } else if ((c & 0xE0) == 0xC0) {
-        len = 2, cp = c & 0x1F, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        len = 3, cp = c & 0x0F, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-        len = 4, cp = c & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    for (int i = 1; i < len; ++i) {
-        if ((s[i] & 0xC0) != 0x80) return 0;  // the terminating zero stops here too
-        cp = (cp << 6) | (s[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
-
-// The caption as UTF-8 and, when every character is in Latin-1, as Latin-1
-// (`latin1` is left empty and `isLatin1` false otherwise). A language file
-// written in Latin-1 is not valid UTF-8; its bytes are taken as Latin-1.
-void encodeCaption(const char* text, std::string& utf8, std::string& latin1, bool& isLatin1) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    utf8.clear();
-    latin1.clear();
-    isLatin1 = true;
-    bool valid = true;
-    for (size_t i = 0; s[i];) {
-        unsigned long cp = 0;
-        const int len = utf8Sequence(s + i, cp);
-        if (!len) {
-            valid = false;
-            break;
-        }
-        if (cp > 0xFF) isLatin1 = false;
-        if (isLatin1) latin1 += static_cast<char>(cp);
-        i += static_cast<size_t>(len);
-    }
-    if (valid) {
-        utf8 = text;
-    } else {
-        isLatin1 = true;
-        latin1 = text;
-        for (const unsigned char c : latin1) {
-            if (c < 0x80) {
-                utf8 += static_cast<char>(c);
-            } else {
-                utf8 += static_cast<char>(0xC0 | (c >> 6));
-                utf8 += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
-    }
-    if (!isLatin1) latin1.clear();
-}
-
 // The atoms a caption needs, asked for together (one round trip) on the
 // first caption and kept for the display.
 struct CaptionAtoms {
@@ -466,10 +403,10 @@ std::string icccmName(const std::string& utf8, const std::string& latin1, bool i
         return bytes;
     }
     std::string fallback;
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8.c_str());
-    for (size_t i = 0; s[i];) {
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    for (size_t i = 0; i < utf8.size();) {
         unsigned long cp = 0;
-        const int len = utf8Sequence(s + i, cp);
+        const int len = utf8Sequence(s + i, utf8.size() - i, cp);
         fallback += cp <= 0xFF ? static_cast<char>(cp) : '?';
         i += static_cast<size_t>(len ? len : 1);
     }
@@ -503,9 +440,9 @@ void setWindowCaption(const char* text) {
         SDL_WM_SetCaption(text, "");
         return;
     }
-    std::string utf8, latin1;
-    bool isLatin1 = false;
-    encodeCaption(text ? text : "", utf8, latin1, isLatin1);
+    const std::string utf8 = textToUtf8(text ? text : "");
+    std::string latin1;
+    const bool isLatin1 = utf8ToLatin1(utf8, latin1);
     const CaptionAtoms atoms = captionAtoms();
     // The ICCCM encoding first: Xlib asks the server for the COMPOUND_TEXT
     // atom as it converts, a round trip that would send the names written

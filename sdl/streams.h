@@ -24,4 +24,14 @@ bool writeLineIfRoom(int fd, const char* text, std::size_t length);
 // reader of standard output that leaves does not end the program.
 void prepareStandardStreams();
 
+// The fewest open file descriptors the program starts with: the standard
+// streams, up to two display connections, the event loop's eventfd and
+// timerfd, and room for the files and libraries opened on the way (the
+// language file, Xlib's locale tables that the caption needs, the alarm's).
+constexpr long kMinDescriptors = 16;
+
+// Raises the soft limit of open file descriptors to kMinDescriptors where
+// it is lower and the hard limit allows; returns the limit then in effect.
+long allowDescriptors();
+
 #endif

@@ -2,9 +2,7 @@
 #include "video.h"
 
 #include <dlfcn.h>
-#include <sys/resource.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -107,20 +105,6 @@ bool sdl2HasNoDisplay() {
 }
 }  // namespace
 
-long allowDescriptors() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return kMinDescriptors;  // unknown: let it try
-    const auto wanted = static_cast<rlim_t>(kMinDescriptors);
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
-        rlimit raised = limit;
-        raised.rlim_cur =
-            limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= wanted ? wanted : limit.rlim_max;
-        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
-    }
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > static_cast<rlim_t>(LONG_MAX)) return LONG_MAX;
-    return static_cast<long>(limit.rlim_cur);
-}
-
 void quitVideoAtExit() {
     if (!sdl2HasNoDisplay()) SDL_Quit();
 }
@@ -161,7 +145,7 @@ void updateRectClipped(SDL_Surface* s, int x, int y, int w, int h) {
 
 long long partialUpdatePendingSince() { return gPartialUpdateAt; }
 
-void partialUpdateShown() { gPartialUpdateAt = 0; }
+void clearPendingPartialUpdate() { gPartialUpdateAt = 0; }
 
 void setWindowIcon() {
     // Made once and kept: sdl12-compat may refer to the surface until it

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "alarm.h"
-
 namespace {
 // A test passes by its assertions alone. Code under test that ends the
 // process while a test runs (a stray exit(0)) would otherwise end the
@@ -34,9 +32,6 @@ int main(int argc, char** argv) {
     // Every test that opens a window uses SDL's dummy driver unless the
     // environment asks for another one.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    // The countdown's alarm in these tests plays no chime and sends no
-    // notification; the end-to-end tests hear and read them.
-    setAlarmExtrasEnabled(false);
     if (!isDeathTestChild(argc, argv)) std::atexit(failExitDuringTest);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";

@@ -50,7 +50,11 @@ CTEST_SLOTS := $(shell echo $$(( ($(JOBS) + $(RUNS_AT_ONCE) - 1) / $(RUNS_AT_ONC
 # check hold it shared.
 RUN_LOCK := $(CURDIR)
 BESIDE := flock --close --shared $(RUN_LOCK)
-RUN_CTEST := scripts/run-ctest --jobs $(JOBS) --slots $(CTEST_SLOTS) --lock $(RUN_LOCK)
+# Every test run follows `scripts/install-deps test`, so a tool that a test
+# needs and that step installs is there: KESSOLO_REQUIRE_TOOLS=1 makes one
+# that is missing a failure that names it (a ctest run by hand skips such a
+# test and says what is missing).
+RUN_CTEST := env KESSOLO_REQUIRE_TOOLS=1 scripts/run-ctest --jobs $(JOBS) --slots $(CTEST_SLOTS) --lock $(RUN_LOCK)
 
 # Any sanitizer report fails the run. Leaks proven to lie inside SDL or the
 # X libraries are listed, each with its reason, in LSAN_SUPPRESSIONS when

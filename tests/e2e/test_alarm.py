@@ -37,7 +37,7 @@ class AlarmTest(unittest.TestCase):
         self.alarm_caption = "Tee fertig"
         if xs.CONFIG.translated:
             if self.program != "kessolo":
-                self.skipTest("only kessolo reads a language file")
+                self.fail("--translated is for --program=kessolo: only kessolo reads a language file")
             with open(os.path.join(self.cwd, "rur1.txt"), "w", encoding="utf-8") as f:
                 f.write(LANGUAGE_FILE)
             self.pictures = "kessolo-translated"

@@ -10,7 +10,6 @@ Usage: test_attention.py --kessolo EXE --plain EXE --source-dir DIR
 """
 
 import os
-import subprocess
 import sys
 import time
 import unittest
@@ -28,8 +27,7 @@ PROMPT = 0.5 * xs.SLOWDOWN
 
 class AttentionTest(unittest.TestCase):
     def setUp(self):
-        if subprocess.run(["sh", "-c", "command -v openbox"], stdout=subprocess.DEVNULL).returncode:
-            self.skipTest("openbox is not installed")
+        xs.need(self, xs.wm_installed("openbox"), xs.wm_describe("openbox"))
 
     def test_alarm_asks_for_attention(self):
         program = xs.CONFIG.program

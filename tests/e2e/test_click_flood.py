@@ -51,7 +51,7 @@ class ClickFloodTest(unittest.TestCase):
             try:
                 xs.FakeInput(s.conn)
             except xs.FakeInputUnavailable as e:
-                self.skipTest(str(e))
+                xs.missing(self, str(e))
             t0 = s.watcher.wait_caption("0/180", 10)
             s.choose("0.5", 30)
             before = resident_mb(s.proc.pid)

@@ -32,8 +32,7 @@ def shows(window, picture, env):
 
 class FocusClickTest(unittest.TestCase):
     def setUp(self):
-        if subprocess.run(["sh", "-c", "command -v openbox"], stdout=subprocess.DEVNULL).returncode:
-            self.skipTest("openbox is not installed")
+        xs.need(self, xs.wm_installed("openbox"), xs.wm_describe("openbox"))
 
     def test_click_on_the_unfocused_window_chooses_the_knob(self):
         for program in ("kessolo", "plain"):

@@ -34,8 +34,8 @@ CHANGES = {
 
 class OutputsTest(unittest.TestCase):
     def test_end_after_the_screen_changed(self):
-        if not shutil.which("Xvnc") or not shutil.which("xrandr"):
-            self.skipTest("needs Xvnc (tigervnc-standalone-server) and xrandr")
+        for tool, package in (("Xvnc", "tigervnc-standalone-server"), ("xrandr", "x11-xserver-utils")):
+            xs.need(self, shutil.which(tool), "%s (Debian package %s)" % (tool, package))
         for name, change in CHANGES.items():
             with self.subTest(change=name):
                 self.one_run(change)

@@ -41,8 +41,7 @@ def overlap(a, b):
 class TypingTest(unittest.TestCase):
     def setUp(self):
         self.wm = xs.CONFIG.wm
-        if not xs.wm_installed(self.wm):
-            self.skipTest("%s is not installed" % self.wm)
+        xs.need(self, xs.wm_installed(self.wm), xs.wm_describe(self.wm))
 
     def test_keys_reach_the_window_typed_into(self):
         with xs.Session(PROGRAM, window_manager=self.wm, screen_size=SCREEN) as s, \
@@ -50,7 +49,7 @@ class TypingTest(unittest.TestCase):
             try:
                 self.input = xs.FakeInput(desk)
             except xs.FakeInputUnavailable as e:
-                self.skipTest(str(e))
+                xs.missing(self, str(e))
             self.typist = None
             try:
                 self.run_trial(s, desk)

@@ -73,7 +73,7 @@ def peak_rss_kb(pid):
 class WaylandTest(unittest.TestCase):
     def setUp(self):
         if not shutil.which("weston"):
-            self.skipTest("weston is not installed (Debian package weston)")
+            xs.missing(self, "weston (Debian package weston)")
         if xs.loads_classic_sdl("kessolo"):
             self.skipTest("the classic SDL 1.2.15 library has no Wayland driver")
         self.tmp = tempfile.mkdtemp(prefix="kessolo-e2e-wayland-")

@@ -40,10 +40,10 @@ from xharness.preload import preload  # noqa: E402,F401
 from xharness.session import LIBRARY_STDERR, Session, own_stderr_lines  # noqa: E402,F401
 from xharness.slowdown import SANITIZERS, SLOWDOWN, scaled  # noqa: E402,F401
 from xharness.testrun import (  # noqa: E402,F401
-    CONFIG, SKIP_EXIT_CODE, loads_classic_sdl, main, program_path)
+    CONFIG, REQUIRE_TOOLS, SKIP_EXIT_CODE, loads_classic_sdl, main, missing, need, program_path)
 from xharness.watcher import Watcher  # noqa: E402,F401
 from xharness.wm import WINDOW_MANAGERS, WindowManager  # noqa: E402,F401
-from xharness.wm import installed as wm_installed  # noqa: E402,F401
+from xharness.wm import describe as wm_describe, installed as wm_installed  # noqa: E402,F401
 from xharness.xext import FakeInput, FakeInputUnavailable  # noqa: E402,F401
 from xharness.xlib import (  # noqa: E402,F401
     CLIENT_MESSAGE, IS_VIEWABLE, PROPERTY_CHANGE_MASK, XClientMessageEvent, XConnection,

@@ -13,6 +13,26 @@ CONFIG = argparse.Namespace(kessolo=None, plain=None, source_dir=None)
 # The exit code CTest is told (SKIP_RETURN_CODE) to count as "skipped".
 SKIP_EXIT_CODE = 77
 
+# Set to 1 where the machine was set up by `scripts/install-deps test`
+# (the Makefile's test runs set it): a tool or package the tests need is
+# then there, and one that is missing is a failure, not a skip.
+REQUIRE_TOOLS = os.environ.get("KESSOLO_REQUIRE_TOOLS") == "1"
+
+
+def missing(test, what):
+    """Ends `test`, which cannot run because `what` is missing (a tool, and
+    the package that brings it): a failure naming it under
+    KESSOLO_REQUIRE_TOOLS=1, a skip saying what is missing otherwise."""
+    if REQUIRE_TOOLS:
+        test.fail("missing: %s (scripts/install-deps test installs it)" % what)
+    test.skipTest("missing: %s" % what)
+
+
+def need(test, present, what):
+    """Goes on when `present` is true; otherwise missing(test, what)."""
+    if not present:
+        missing(test, what)
+
 
 class CountingResult(unittest.TextTestResult):
     """Counts what the file's tests came to, each sub-test as a test of its

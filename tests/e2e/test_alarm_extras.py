@@ -219,7 +219,7 @@ class AlarmExtrasTest(unittest.TestCase):
     def check_end(self, s, t_alarm):
         t_exit, rc = s.watcher.wait_exit(6)
         self.assertEqual(rc, 0, s.output_summary())
-        self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN,
+        self.assertAlmostEqual(t_exit - t_alarm, 3, delta=xs.scaled(0.5),
                                msg="exit %.3f s after the alarm" % (t_exit - t_alarm))
 
     def check_quiet(self, s, allowed=()):
@@ -361,7 +361,7 @@ class AlarmExtrasTest(unittest.TestCase):
                 if close:
                     # Closed once the helper has reached the sound server
                     # (which never answers), so that the close meets it there.
-                    self.assertTrue(xs.wait_for(lambda: pulse.accepted, xs.scaled(2)),
+                    self.assertTrue(xs.wait_for(lambda: pulse.accepted, 2),
                                     "no connection to the sound server")
                     t_close = time.monotonic()
                     s.close_window()

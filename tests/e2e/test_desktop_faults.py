@@ -47,7 +47,7 @@ DISPLAY_LOST = "Verbindung zum Display verloren"
 DISPLAY_LOST_RUNS = 20
 DISPLAY_LOST_PARALLEL = 5
 # The program must end this soon after the server is gone.
-DISPLAY_LOST_WITHIN = 1.0 * xs.SLOWDOWN
+DISPLAY_LOST_WITHIN = xs.scaled(1.0)
 
 # A few hundred clicks: kessolo writes some 50 bytes of trace lines per
 # click, kessolo-plain some 300, so either fills a page many times over.
@@ -92,7 +92,7 @@ class StdoutTest(unittest.TestCase):
 
     def counts_reacts_and_closes(self, case):
         with xs.Session(self.program, command_prefix=self.prefix(case)) as s:
-            t0 = s.watcher.wait_caption("0/180", 10 * xs.SLOWDOWN)
+            t0 = s.watcher.wait_caption("0/180", 10)
             s.wait_picture(xs.golden(self.program + "-start"), timeout=2, name="first-picture")
 
             # Clicks on a knob that is not chosen yet, each repainting the
@@ -141,7 +141,7 @@ class StdoutTest(unittest.TestCase):
                            name="after-clicks")
 
             s.close_window()
-            _, rc = s.watcher.wait_exit(2 * xs.SLOWDOWN)
+            _, rc = s.watcher.wait_exit(2)
             self.assertEqual(rc, 0, s.output_summary())
             self.assertEqual(xs.own_stderr_lines(s.stderr()), [], "standard error")
 
@@ -187,7 +187,7 @@ class DisplayLostTest(unittest.TestCase):
         program = xs.CONFIG.program
         rng = random.Random(run)
         with xs.Session(program) as s:
-            s.watcher.wait_caption("0/180", 10 * xs.SLOWDOWN)
+            s.watcher.wait_caption("0/180", 10)
             time.sleep(rng.uniform(0, 1.2))
             if s.proc.poll() is not None:
                 return (run, "ended early", s.proc.returncode, s.stderr())

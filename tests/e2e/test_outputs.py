@@ -43,7 +43,7 @@ class OutputsTest(unittest.TestCase):
     def xrandr(self, s, *words, check=True):
         return subprocess.run(["xrandr"] + list(words), env=s.env, check=check,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=xs.scaled(10)).stdout.decode()
+                              timeout=xs.Deadline(10).left()).stdout.decode()
 
     def one_run(self, change):
         with xs.Session(xs.CONFIG.program, x_server=xs.Xvnc) as s:

@@ -68,7 +68,7 @@ class PlacementTest(unittest.TestCase):
                               if (width, height) == s.size and w != first]
                     return others[0] if others else None
 
-                self.assertTrue(xs.wait_for(lambda: second() is not None, 10 * xs.SLOWDOWN),
+                self.assertTrue(xs.wait_for(lambda: second() is not None, 10),
                                 "no second window")
                 # Settled: the same place twice, a quarter of a second apart
                 # (the window may be withdrawn and mapped again meanwhile).

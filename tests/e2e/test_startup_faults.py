@@ -73,7 +73,7 @@ class StartupFaultTest(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 preexec_fn=xs._die_with_parent)
         try:
-            out, err = proc.communicate(timeout=xs.scaled(timeout))
+            out, err = proc.communicate(timeout=xs.Deadline(timeout).left())
             rc = proc.returncode
         except subprocess.TimeoutExpired:
             proc.kill()
@@ -90,8 +90,8 @@ class StartupFaultTest(unittest.TestCase):
                                KESSOLO_SHIM_KILL_AT="XSync:%d" % n)
                 xs.preload(env, xs.CONFIG.shim)
                 took, rc, out, err = self.run_program(env)
-                self.assertIsNotNone(rc, "still running %.0f s after the server died at XSync %d"
-                                     % (xs.scaled(5), n))
+                self.assertIsNotNone(rc, "still running at the time limit after the server died "
+                                     "at XSync %d" % n)
                 self.assertIsNotNone(server.proc.poll(), "the shim never killed the server")
                 self.assertNotEqual(rc, 0, "stdout %r stderr %r" % (out, err))
                 self.assertEqual(err, [DISPLAY_LOST])

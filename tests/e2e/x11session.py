@@ -13,8 +13,10 @@ message (as a window manager sends it; a test may also run a window
 manager, see WindowManager and WINDOW_MANAGERS).
 
 Every wall-clock limit a test passes to the harness is in seconds of a plain
-build; the harness stretches it by SLOWDOWN. A limit a test checks itself is
-stretched with scaled(seconds).
+build; the harness stretches it by SLOWDOWN. A test that waits in a loop of
+its own, or for a process, takes the end from Deadline(seconds); a time the
+test lets the program take for something it measures is scaled(seconds).
+No test stretches a limit by SLOWDOWN itself.
 
 Pictures: golden(name) is the golden picture tests/golden/NAME.png;
 Session.wait_picture(picture, timeout, name) waits for the window to show a
@@ -38,7 +40,7 @@ from xharness.layout import (  # noqa: E402,F401
 from xharness.picture import Picture, read_png_pixels  # noqa: E402,F401
 from xharness.preload import preload  # noqa: E402,F401
 from xharness.session import LIBRARY_STDERR, Session, own_stderr_lines  # noqa: E402,F401
-from xharness.slowdown import SANITIZERS, SLOWDOWN, scaled  # noqa: E402,F401
+from xharness.slowdown import SANITIZERS, SLOWDOWN, Deadline, scaled  # noqa: E402,F401
 from xharness.testrun import (  # noqa: E402,F401
     CONFIG, REQUIRE_TOOLS, SKIP_EXIT_CODE, loads_classic_sdl, main, missing, need, program_path)
 from xharness.watcher import Watcher  # noqa: E402,F401

@@ -161,7 +161,13 @@ test-asan: build-asan
 # The C++ sources follow .clang-format; the desktop entry, the manual pages
 # and the AppStream metainfo pass their validators. A metainfo file without
 # a content rating is an error here; the validator itself only notes it.
-# Last, every source file must name its licence (test-spdx).
+# The Python files (*.py and the scripts that start with a python "#!")
+# pass pyflakes3, the shell scripts shellcheck; the includes between the
+# units of sdl/ run one way only (scripts/check-layers). Last, every source
+# file must name its licence (test-spdx).
+# $(call first_line_is,INTERPRETER): an awk command that prints those of
+# its files whose "#!" line runs INTERPRETER (an extended regex).
+first_line_is = awk 'FNR == 1 { if ($$0 ~ "^\#!(.*[/ ])?$(1)[0-9.]*( |$$)") print FILENAME; nextfile }'
 test-lint: deps-test
 	@echo "== formatting, desktop entry, manual pages, metainfo"
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
@@ -169,6 +175,11 @@ test-lint: deps-test
 	appstreamcli validate --no-net --override=content-rating-missing=error data/*.metainfo.xml
 	for m in man/*.1; do out=$$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$$m" 2>&1 >/dev/null); \
 	  if [ -n "$$out" ]; then echo "$$m: $$out"; exit 1; fi; done
+	@echo "== Python (pyflakes3), shell scripts (shellcheck), the units' includes"
+	{ git ls-files -z '*.py'; git ls-files -z | xargs -0 $(call first_line_is,python) | tr '\n' '\0'; } \
+	  | xargs -0 pyflakes3
+	git ls-files -z | xargs -0 $(call first_line_is,(ba)?sh) | tr '\n' '\0' | xargs -0 shellcheck
+	scripts/check-layers
 	scripts/check-spdx
 
 # Every tracked source file (C++, Python, shell, CMake, make) carries the

@@ -53,3 +53,19 @@ from xharness.xlib import (  # noqa: E402,F401
 from xharness.xserver import Xvfb, Xvnc  # noqa: E402,F401
 from xharness.xwd import TRUE_COLOR, DIRECT_COLOR, Z_PIXMAP, parse_xwd  # noqa: E402,F401
 from xharness.xwd import capture as capture_window  # noqa: E402,F401
+
+# What the test files take from here (as xs.NAME); pyflakes3 counts these
+# imports as used through this list, so a name added above goes here too.
+__all__ = [
+    "_die_with_parent", "start_child", "stop_child", "ICON_MASK_HINT", "ICON_PIXMAP_HINT",
+    "ICONIC_STATE", "INPUT_HINT", "P_POSITION", "URGENCY_HINT", "US_POSITION", "Desktop",
+    "RootListener", "Typist", "wait_for", "wait_settled", "golden", "COUNT_CAPTION",
+    "INFO_BUTTON_POINTS", "LABELS", "WINDOW_SIZE", "knob_label_point", "parse_count", "Picture",
+    "read_png_pixels", "preload", "LIBRARY_STDERR", "Session", "own_stderr_lines", "SANITIZERS",
+    "SLOWDOWN", "Deadline", "scaled", "CONFIG", "REQUIRE_TOOLS", "SKIP_EXIT_CODE",
+    "loads_classic_sdl", "main", "missing", "need", "program_path", "Watcher", "WINDOW_MANAGERS",
+    "WindowManager", "wm_describe", "wm_installed", "FakeInput", "FakeInputUnavailable",
+    "CLIENT_MESSAGE", "IS_VIEWABLE", "PROPERTY_CHANGE_MASK", "XClientMessageEvent", "XConnection",
+    "XErrorEvent", "XEvent", "XWindowAttributes", "Xvfb", "Xvnc", "TRUE_COLOR", "DIRECT_COLOR",
+    "Z_PIXMAP", "parse_xwd", "capture_window"
+]

@@ -52,8 +52,9 @@ class CountingResult(unittest.TextTestResult):
 
     def addSkip(self, test, reason):
         super().addSkip(test, reason)
-        if isinstance(test, unittest.case._SubTest):
-            self._with_subtests.add(test.test_case.id())
+        owner = getattr(test, "test_case", None)  # set on a sub-test only
+        if owner is not None:
+            self._with_subtests.add(owner.id())
 
     def addSuccess(self, test):
         super().addSuccess(test)

@@ -34,12 +34,7 @@ class AttentionTest(unittest.TestCase):
         with xs.Session(program, window_manager=True) as s, xs.Desktop(s.xvfb.display) as desk:
             listener = xs.RootListener(s.xvfb.display)
             listener.start()
-            try:
-                self.check_alarm(s, desk, listener)
-            finally:
-                # before the server goes away: Xlib ends the process when a
-                # connection it reads from breaks
-                listener.stop()
+            self.check_alarm(s, desk, listener)
 
     def check_alarm(self, s, desk, listener):
         program = s.program

@@ -5,7 +5,7 @@ and the wheel) and key presses (arrows, backspace, delete, letters, digits)
 within about a second. No tick may be lost or late, the program must not
 crash, and afterwards it still takes a click on "5.0".
 
-The events are made with the XTEST extension (libXtst through ctypes),
+The events are made with the XTEST extension (through python-xlib),
 which delivers them far faster than xdotool could.
 
 Usage: test_burst.py --kessolo EXE --plain EXE --source-dir DIR

@@ -191,10 +191,6 @@ class DisplayLostTest(unittest.TestCase):
             time.sleep(rng.uniform(0, 1.2))
             if s.proc.poll() is not None:
                 return (run, "ended early", s.proc.returncode, s.stderr())
-            # The test's own connections go first: Xlib would end this
-            # process too when they lose the server.
-            s.watcher.stop()
-            s.conn.close()
             s.xvfb.proc.kill()
             s.xvfb.proc.wait()
             gone = time.monotonic()

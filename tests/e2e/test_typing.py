@@ -50,14 +50,7 @@ class TypingTest(unittest.TestCase):
                 self.input = xs.FakeInput(desk)
             except xs.FakeInputUnavailable as e:
                 xs.missing(self, str(e))
-            self.typist = None
-            try:
-                self.run_trial(s, desk)
-            finally:
-                # before the server goes away: Xlib ends the process when a
-                # connection it reads from breaks
-                if self.typist:
-                    self.typist.stop()
+            self.run_trial(s, desk)
 
     def run_trial(self, s, desk):
         case = xs.CONFIG.case
@@ -81,7 +74,7 @@ class TypingTest(unittest.TestCase):
             self.assertFalse(desk.viewable(window), "the window is shown after the restart")
 
         size = SCREEN if case == "covered" else (300, 200)
-        typist = self.typist = xs.Typist(s.xvfb.display, *size)
+        typist = xs.Typist(s.xvfb.display, *size)
         typist.start()
         self.assertTrue(xs.wait_settled(desk, typist.window, 5),
                         "the window typed into keeps moving")

@@ -4,7 +4,7 @@ picture there.
 
 The compositor is weston with its X11 back-end, nested in the test's own
 Xvfb: its output is an X window, so the pixels the program hands to the
-compositor can be read back with xwd. (weston's headless back-end would be
+compositor can be read back from the X server. (weston's headless back-end would be
 simpler, but it offers no seat, and SDL2 2.26, which sdl12-compat runs on,
 does not get through its set-up without one.) The program runs with
 WAYLAND_DISPLAY and SDL_VIDEODRIVER=wayland and without DISPLAY; it must

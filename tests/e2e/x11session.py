@@ -7,7 +7,7 @@ part does).
 Everything a test needs: an Xvfb of its own (on a free display found with
 -displayfd, so tests can run in parallel), the program started with DISPLAY
 set, its window found on the server, the caption and the process's exit
-watched with time stamps, the window's pixels read back through xwd, clicks
+watched with time stamps, the window's pixels read back (GetImage), clicks
 through xdotool, and a close request sent as the WM_DELETE_WINDOW client
 message (as a window manager sends it; a test may also run a window
 manager, see WindowManager and WINDOW_MANAGERS).
@@ -48,11 +48,9 @@ from xharness.wm import WINDOW_MANAGERS, WindowManager  # noqa: E402,F401
 from xharness.wm import describe as wm_describe, installed as wm_installed  # noqa: E402,F401
 from xharness.xext import FakeInput, FakeInputUnavailable  # noqa: E402,F401
 from xharness.xlib import (  # noqa: E402,F401
-    CLIENT_MESSAGE, IS_VIEWABLE, PROPERTY_CHANGE_MASK, XClientMessageEvent, XConnection,
-    XErrorEvent, XEvent, XWindowAttributes)
+    CLIENT_MESSAGE, IS_VIEWABLE, PROPERTY_CHANGE_MASK, ServerLost, XConnection, XError)
 from xharness.xserver import Xvfb, Xvnc  # noqa: E402,F401
-from xharness.xwd import TRUE_COLOR, DIRECT_COLOR, Z_PIXMAP, parse_xwd  # noqa: E402,F401
-from xharness.xwd import capture as capture_window  # noqa: E402,F401
+from xharness.image import capture as capture_window  # noqa: E402,F401
 
 # What the test files take from here (as xs.NAME); pyflakes3 counts these
 # imports as used through this list, so a name added above goes here too.
@@ -65,7 +63,6 @@ __all__ = [
     "SLOWDOWN", "Deadline", "scaled", "CONFIG", "REQUIRE_TOOLS", "SKIP_EXIT_CODE",
     "loads_classic_sdl", "main", "missing", "need", "program_path", "Watcher", "WINDOW_MANAGERS",
     "WindowManager", "wm_describe", "wm_installed", "FakeInput", "FakeInputUnavailable",
-    "CLIENT_MESSAGE", "IS_VIEWABLE", "PROPERTY_CHANGE_MASK", "XClientMessageEvent", "XConnection",
-    "XErrorEvent", "XEvent", "XWindowAttributes", "Xvfb", "Xvnc", "TRUE_COLOR", "DIRECT_COLOR",
-    "Z_PIXMAP", "parse_xwd", "capture_window"
+    "CLIENT_MESSAGE", "IS_VIEWABLE", "PROPERTY_CHANGE_MASK", "ServerLost", "XConnection",
+    "XError", "Xvfb", "Xvnc", "capture_window"
 ]

@@ -8,17 +8,20 @@ One job per module:
   slowdown   SLOWDOWN, the factor every wall-clock limit stretches by;
              Deadline, the end of a test's own wait
   children   child processes that end when the harness process ends
-  xlib       libX11 through ctypes, XConnection (windows, captions, pointer,
-             focus, key repeat, covering windows)
-  xext       the XTEST and DAMAGE extensions, where their libraries exist;
-             FakeInput, device input through XTEST
+  xlib       XConnection on python-xlib (windows, captions, pointer, focus,
+             key repeat, covering windows); ServerLost, what a lost X
+             server raises
+  xext       the XTEST and DAMAGE extensions; FakeInput, device input
+             through XTEST
   desktop    Desktop: window properties, frames, stacking and focus under a
-             window manager; RootListener, the bell and requests to the
-             window manager
+             window manager; RootListener, the bell (XKB, by hand on
+             python-xlib's protocol machinery) and requests to the window
+             manager; Typist, a window typed into
   events     EventConnection: window and property events, time-stamped
   picture    Picture (RGB pixels); PNG files read (RGB, RGBA) and written,
              PPM written
-  xwd        reading a window's pixels back through xwd
+  image      a window's pixels (a Picture) and a pixmap's read back with
+             GetImage
   xserver    Xvfb on a display it picks itself, or on one a lock file can
              hold (a killed server's number kept from other servers)
   wm         a window manager (openbox, metacity, xfwm4, icewm, fluxbox, kwin)
@@ -33,5 +36,6 @@ One job per module:
 Every timeout the harness takes is in seconds of a plain build; it
 stretches them by SLOWDOWN itself.
 
-Standard library only; libX11 is reached through ctypes.
+The standard library and python-xlib (Debian package python3-xlib), which
+Debian installs for its own /usr/bin/python3.
 """

@@ -5,19 +5,20 @@ stacking under a window manager, the keyboard focus, a plain window that
 covers others, pixmaps, and a listener that sees the display's bell (XKB
 bell notifications) and the client messages sent to the root window.
 
-Standard library only; libX11 through the harness's bindings (xlib).
+python-xlib has no XKB: the two XKB requests the listener makes and the
+event it reads are written here on its protocol machinery (Xlib.protocol.rq).
 """
 
-import ctypes
 import select
 import threading
 import time
 
+from Xlib import X
+from Xlib.protocol import rq
+
+from . import image
 from .slowdown import scaled
-from .xlib import (
-    ALL_PLANES, CLIENT_MESSAGE, KEY_PRESS, KEY_PRESS_MASK, SUBSTRUCTURE_NOTIFY_MASK,
-    XKB_BELL_NOTIFY, XKB_BELL_NOTIFY_MASK, XKB_USE_CORE_KBD, Z_PIXMAP, XConnection, XEvent,
-    c_ubyte_p, c_ulong_p, libx11)
+from .xlib import ServerLost, XConnection
 
 # WM_HINTS flags (ICCCM)
 INPUT_HINT, ICON_PIXMAP_HINT, ICON_MASK_HINT, URGENCY_HINT = 1, 4, 32, 256
@@ -25,7 +26,54 @@ INPUT_HINT, ICON_PIXMAP_HINT, ICON_MASK_HINT, URGENCY_HINT = 1, 4, 32, 256
 US_POSITION, P_POSITION = 1, 4
 # WM_STATE
 ICONIC_STATE = 3
-SUBSTRUCTURE_REDIRECT_MASK = 1 << 20
+
+# XKB: the core keyboard, the bell notification and its bit in an event mask
+XKB_USE_CORE_KBD = 0x100
+XKB_BELL_NOTIFY = 8
+XKB_BELL_NOTIFY_MASK = 1 << 8
+
+
+class XkbUseExtension(rq.ReplyRequest):
+    """XkbUseExtension: a client's first XKB request, without which the
+    server refuses the others."""
+    _request = rq.Struct(rq.Card8("opcode"), rq.Opcode(0), rq.RequestLength(),
+                         rq.Card16("wanted_major"), rq.Card16("wanted_minor"))
+    _reply = rq.Struct(rq.ReplyCode(), rq.Bool("supported"), rq.Card16("sequence_number"),
+                       rq.ReplyLength(), rq.Card16("server_major"), rq.Card16("server_minor"),
+                       rq.Pad(20))
+
+
+class XkbSelectEvents(rq.Request):
+    """XkbSelectEvents of whole event kinds (no details): those in
+    `affect_which` are cleared, those in `select_all` selected."""
+    _request = rq.Struct(rq.Card8("opcode"), rq.Opcode(1), rq.RequestLength(),
+                         rq.Card16("device_spec"), rq.Card16("affect_which"), rq.Card16("clear"),
+                         rq.Card16("select_all"), rq.Card16("affect_map"), rq.Card16("map"))
+
+
+class XkbEvent(rq.Event):
+    """The head every XKB event shares (they all have the extension's one
+    event code); xkb_type tells which one it is."""
+    _code = None
+    _fields = rq.Struct(rq.Card8("type"), rq.Card8("xkb_type"), rq.Card16("sequence_number"),
+                        rq.Card32("time"), rq.Pad(24))
+
+
+def select_bell_notify(conn):
+    """Has the server send this XConnection an XKB event at every bell of
+    the core keyboard; returns the event code they come with."""
+    info = conn.display.query_extension("XKEYBOARD")
+    if info is None:
+        raise RuntimeError("the X server has no XKB")
+    reply = XkbUseExtension(display=conn.display.display, opcode=info.major_opcode,
+                            wanted_major=1, wanted_minor=0)
+    if not reply.supported:
+        raise RuntimeError("the X server's XKB is not version 1")
+    conn.display.extension_add_event(info.first_event, XkbEvent)
+    XkbSelectEvents(display=conn.display.display, opcode=info.major_opcode,
+                    device_spec=XKB_USE_CORE_KBD, affect_which=XKB_BELL_NOTIFY_MASK, clear=0,
+                    select_all=XKB_BELL_NOTIFY_MASK, affect_map=0, map=0)
+    return info.first_event
 
 
 class Desktop(XConnection):
@@ -36,9 +84,12 @@ class Desktop(XConnection):
         self._own = []
 
     def close(self):
-        if self.d:
-            for w in self._own:
-                libx11.XDestroyWindow(self.d, w)
+        if self.display is not None:
+            try:
+                for w in self._own:
+                    self.window(w).destroy()
+            except ServerLost:
+                pass  # gone with the server
         super().close()
 
     def __enter__(self):
@@ -49,38 +100,24 @@ class Desktop(XConnection):
         return False
 
     def atom_name(self, atom):
-        p = libx11.XGetAtomName(self.d, atom)
-        if not p:
+        try:
+            return self.display.get_atom_name(atom)
+        except Exception:  # noqa: BLE001 - BadAtom: no such atom
             return None
-        name = ctypes.string_at(p).decode()
-        libx11.XFree(p)
-        return name
 
     def property(self, window, name):
         """(type atom, format, values) of a property; values are ints for
         formats 16 and 32, bytes for format 8; (0, 0, None) when not set."""
-        actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
-        nitems, after = ctypes.c_ulong(), ctypes.c_ulong()
-        data = c_ubyte_p()
-        status = libx11.XGetWindowProperty(
-            self.d, window, self.atom(name), 0, 1 << 24, 0, 0, ctypes.byref(actual_type),
-            ctypes.byref(actual_format), ctypes.byref(nitems), ctypes.byref(after),
-            ctypes.byref(data))
-        if status != 0 or actual_type.value == 0:
-            if data:
-                libx11.XFree(data)
+        reply = self.get_property(window, name, 1 << 24)
+        if reply is None:
             return 0, 0, None
-        try:
-            n, fmt = nitems.value, actual_format.value
-            if fmt == 8:
-                values = ctypes.string_at(data, n)
-            elif fmt == 16:
-                values = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_short))[:n])
-            else:  # Xlib hands 32-bit items as longs
-                values = [v & 0xFFFFFFFF for v in ctypes.cast(data, ctypes.POINTER(ctypes.c_long))[:n]]
-        finally:
-            libx11.XFree(data)
-        return actual_type.value, fmt, values
+        if reply.format == 8:
+            values = bytes(reply.value)
+        elif reply.format == 16:  # signed, as Xlib hands them
+            values = [v - 0x10000 if v & 0x8000 else v for v in reply.value]
+        else:
+            values = list(reply.value)
+        return reply.property_type, reply.format, values
 
     def values(self, window, name):
         return self.property(window, name)[2] or []
@@ -95,16 +132,6 @@ class Desktop(XConnection):
     def wm_state(self, window):
         v = self.values(window, "WM_STATE")
         return v[0] if v else 0
-
-    def parent(self, window):
-        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
-        children, count = c_ulong_p(), ctypes.c_uint()
-        if not libx11.XQueryTree(self.d, window, ctypes.byref(root), ctypes.byref(parent),
-                               ctypes.byref(children), ctypes.byref(count)):
-            return None
-        if children:
-            libx11.XFree(children)
-        return parent.value
 
     def root_children(self):
         """The root's children, bottom to top."""
@@ -129,27 +156,15 @@ class Desktop(XConnection):
         """True when the window is a viewable top-level window."""
         return any(w == window for w, _, _ in self.toplevel_windows())
 
-    def _geometry(self, drawable):
-        """(width, height, border, depth) from XGetGeometry, or None."""
-        root = ctypes.c_ulong()
-        x, y = ctypes.c_int(), ctypes.c_int()
-        w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
-        if not libx11.XGetGeometry(self.d, drawable, ctypes.byref(root), ctypes.byref(x),
-                                 ctypes.byref(y), ctypes.byref(w), ctypes.byref(h),
-                                 ctypes.byref(border), ctypes.byref(depth)):
-            return None
-        return w.value, h.value, border.value, depth.value
-
     def geometry(self, window):
         """(x, y, width, height) in root coordinates, border included."""
-        w, h, b, _ = self._geometry(window) or (0, 0, 0, 0)
+        g = self._geometry(window)
+        w, h, b = (g.width, g.height, g.border_width) if g else (0, 0, 0)
         rx, ry = self.window_origin(window) or (0, 0)
         return rx - b, ry - b, w + 2 * b, h + 2 * b
 
     def focus(self):
-        window, revert = ctypes.c_ulong(), ctypes.c_int()
-        libx11.XGetInputFocus(self.d, ctypes.byref(window), ctypes.byref(revert))
-        return window.value
+        return self.display.get_input_focus().focus.id
 
     def holds_focus(self, window):
         """True when the focus is on the window or on something inside it."""
@@ -164,50 +179,83 @@ class Desktop(XConnection):
 
     def activate(self, window):
         """Asks the window manager to activate the window, as a pager or a
-        task bar does when the user picks it (_NET_ACTIVE_WINDOW, source 2)."""
-        ev = XEvent()
-        ev.xclient.type = CLIENT_MESSAGE
-        ev.xclient.window = window
-        ev.xclient.message_type = self.atom("_NET_ACTIVE_WINDOW")
-        ev.xclient.format = 32
-        ev.xclient.l[0] = 2
-        ev.xclient.l[1] = 0  # CurrentTime
-        libx11.XSendEvent(self.d, self.root, 0, SUBSTRUCTURE_REDIRECT_MASK | SUBSTRUCTURE_NOTIFY_MASK,
-                        ctypes.byref(ev))
-        libx11.XSync(self.d, 0)
+        task bar does when the user picks it (_NET_ACTIVE_WINDOW, source 2,
+        CurrentTime)."""
+        message = self.client_message(window, "_NET_ACTIVE_WINDOW", [2, 0])
+        self._root.send_event(message, event_mask=X.SubstructureRedirectMask
+                              | X.SubstructureNotifyMask, propagate=False)
+        self.sync()
 
     def move(self, window, x, y):
         """Asks for the window to be moved (a window manager may refuse)."""
-        libx11.XMoveWindow(self.d, window, x, y)
-        libx11.XSync(self.d, 0)
+        self.window(window).configure(x=x, y=y)
+        self.sync()
 
     def cover(self, width, height, name="cover"):
         """Maps a plain top-level window of this size (a window manager
         frames, places and focuses it like any other); returns its id."""
-        w = libx11.XCreateSimpleWindow(self.d, self.root, 0, 0, width, height, 0, 0, 0x3060A0)
-        libx11.XStoreName(self.d, w, name.encode())
-        libx11.XMapWindow(self.d, w)
-        libx11.XSync(self.d, 0)
+        w = self.new_window(0, 0, width, height, 0x3060A0)
+        self.set_name(w, name)
+        self.window(w).map()
+        self.sync()
         self._own.append(w)
         return w
 
     def pixmap_pixels(self, pixmap, width, height):
         """The pixel values of a pixmap (or bitmap), row by row."""
-        image = libx11.XGetImage(self.d, pixmap, 0, 0, width, height, ALL_PLANES, Z_PIXMAP)
-        if not image:
-            return None
-        try:
-            return [[libx11.XGetPixel(image, x, y) for x in range(width)] for y in range(height)]
-        finally:
-            libx11.XDestroyImage(image)
+        return image.pixmap_pixels(self, pixmap, width, height)
 
     def drawable_size(self, drawable):
         """(width, height, depth), or None."""
         g = self._geometry(drawable)
-        return None if g is None else (g[0], g[1], g[3])
+        return None if g is None else (g.width, g.height, g.depth)
 
 
-class RootListener(threading.Thread):
+class _Reader(threading.Thread):
+    """A thread reading the events of a connection of its own. A lost
+    server ends it; the test's next question to it raises the loss."""
+
+    def __init__(self, display_name):
+        super().__init__(daemon=True)
+        self._connection = XConnection(display_name)
+        self._lock = threading.Lock()
+        self._stopping = False
+        self.lost = None
+
+    def handle(self, event, now):
+        raise NotImplementedError
+
+    def run(self):
+        display = self._connection.display
+        try:
+            fd = display.fileno()
+            while True:
+                with self._lock:
+                    if self._stopping:
+                        return
+                while display.pending_events():
+                    event = display.next_event()
+                    now = time.monotonic()
+                    with self._lock:
+                        self.handle(event, now)
+                select.select([fd], [], [], 0.02)
+        except ServerLost as e:
+            with self._lock:
+                self.lost = e
+
+    def _check(self):
+        """Raises the loss of the server, if it was lost."""
+        if self.lost is not None:
+            raise ServerLost("server (seen by %s)" % type(self).__name__)
+
+    def stop(self):
+        with self._lock:
+            self._stopping = True
+        self.join(5)
+        self._connection.close()
+
+
+class RootListener(_Reader):
     """Records, with their times (time.monotonic), the display's bell as XKB
     reports it to every client that selects bell notifications, and the
     client messages sent to the root window (the EWMH requests to the window
@@ -215,102 +263,51 @@ class RootListener(threading.Thread):
     the root."""
 
     def __init__(self, display_name):
-        super().__init__(daemon=True)
-        self._connection = XConnection(display_name)
-        self.d = self._connection.d
-        opcode, event_base, error_base = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
-        major, minor = ctypes.c_int(1), ctypes.c_int(0)
-        if not libx11.XkbQueryExtension(self.d, ctypes.byref(opcode), ctypes.byref(event_base),
-                                      ctypes.byref(error_base), ctypes.byref(major),
-                                      ctypes.byref(minor)):
-            raise RuntimeError("the X server has no XKB")
-        self._xkb_event = event_base.value
-        libx11.XkbSelectEvents(self.d, XKB_USE_CORE_KBD, XKB_BELL_NOTIFY_MASK, XKB_BELL_NOTIFY_MASK)
-        libx11.XSelectInput(self.d, self._connection.root, SUBSTRUCTURE_NOTIFY_MASK)
-        libx11.XSync(self.d, 0)
-        self._state_atom = self._connection.atom("_NET_WM_STATE")
-        self._lock = threading.Lock()
-        self._stopping = False
+        super().__init__(display_name)
+        conn = self._connection
+        self._xkb_event = select_bell_notify(conn)
+        conn.window(conn.root).change_attributes(event_mask=X.SubstructureNotifyMask)
+        conn.sync()
+        self._state_atom = conn.atom("_NET_WM_STATE")
         self.bells = []           # times
         self.state_requests = []  # (time, window, action, first atom, second atom)
 
-    def run(self):
-        fd = libx11.XConnectionNumber(self.d)
-        event = XEvent()
-        while True:
-            with self._lock:
-                if self._stopping:
-                    return
-            while libx11.XPending(self.d):
-                libx11.XNextEvent(self.d, ctypes.byref(event))
-                now = time.monotonic()
-                message = event.xclient
-                with self._lock:
-                    if event.type == self._xkb_event:
-                        if event.xkb.xkb_type == XKB_BELL_NOTIFY:
-                            self.bells.append(now)
-                    elif event.type == CLIENT_MESSAGE and message.message_type == self._state_atom:
-                        self.state_requests.append(
-                            (now, message.window, message.l[0], message.l[1], message.l[2]))
-            select.select([fd], [], [], 0.02)
-
-    def stop(self):
-        with self._lock:
-            self._stopping = True
-        self.join(5)
-        self._connection.close()
-        self.d = None
+    def handle(self, event, now):
+        if event.type == self._xkb_event:
+            if event.xkb_type == XKB_BELL_NOTIFY:
+                self.bells.append(now)
+        elif event.type == X.ClientMessage and event.client_type == self._state_atom:
+            values = event.data[1]
+            self.state_requests.append((now, event.window.id, values[0], values[1], values[2]))
 
     def snapshot(self):
         with self._lock:
+            self._check()
             return list(self.bells), list(self.state_requests)
 
 
-class Typist(threading.Thread):
+class Typist(_Reader):
     """A top-level window of its own, on a connection of its own, that
     counts the key presses it gets, as a terminal the user types into takes
     them. Its id is `window`; count() is the presses so far."""
 
     def __init__(self, display_name, width, height):
-        super().__init__(daemon=True)
-        self._connection = XConnection(display_name)
-        d = self._connection.d
-        self.window = libx11.XCreateSimpleWindow(d, self._connection.root, 0, 0, width, height,
-                                                 0, 0, 0x208040)
-        libx11.XStoreName(d, self.window, b"typist")
-        libx11.XSelectInput(d, self.window, KEY_PRESS_MASK)
-        libx11.XMapWindow(d, self.window)
-        libx11.XSync(d, 0)
-        self._lock = threading.Lock()
-        self._stopping = False
+        super().__init__(display_name)
+        conn = self._connection
+        self.window = conn.new_window(0, 0, width, height, 0x208040, event_mask=X.KeyPressMask)
+        conn.set_name(self.window, "typist")
+        conn.window(self.window).map()
+        conn.sync()
         self._keys = 0
 
-    def run(self):
-        d = self._connection.d
-        fd = libx11.XConnectionNumber(d)
-        event = XEvent()
-        while True:
-            with self._lock:
-                if self._stopping:
-                    return
-            while libx11.XPending(d):
-                libx11.XNextEvent(d, ctypes.byref(event))
-                if event.type == KEY_PRESS and event.xany.window == self.window:
-                    with self._lock:
-                        self._keys += 1
-            select.select([fd], [], [], 0.02)
+    def handle(self, event, now):
+        if event.type == X.KeyPress and event.window.id == self.window:
+            self._keys += 1
 
     def count(self):
         with self._lock:
+            self._check()
             return self._keys
-
-    def stop(self):
-        """Ends the thread and closes the connection (before the server
-        goes: Xlib ends the process when a connection it reads breaks)."""
-        with self._lock:
-            self._stopping = True
-        self.join(5)
-        self._connection.close()
 
 
 def wait_settled(desk, window, timeout):

@@ -15,7 +15,7 @@ import sys
 import tempfile
 import time
 
-from . import children, golden, xwd
+from . import children, golden, image
 from .layout import WINDOW_SIZE, knob_label_point
 from .picture import Picture
 from .slowdown import scaled
@@ -193,7 +193,7 @@ class Session:
     def capture(self):
         """The window's pixels, read back from the server."""
         try:
-            return xwd.capture(self.window(), self.env)
+            return image.window_picture(self.conn, self.window())
         except RuntimeError as e:
             raise AssertionError(str(e)) from None
 

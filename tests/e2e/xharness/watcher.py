@@ -1,13 +1,14 @@
 # SPDX-License-Identifier: MIT
 """The caption watcher: a thread that records each change of a program's
-window caption, and the program's exit, with the time it saw it."""
+window caption, and the program's exit, with the time it saw it. When the
+X server goes away it goes on watching the program's exit alone."""
 
 import threading
 import time
 
 from .layout import parse_count
 from .slowdown import scaled
-from .xlib import XConnection
+from .xlib import ServerLost, XConnection
 
 
 class Watcher(threading.Thread):
@@ -25,6 +26,7 @@ class Watcher(threading.Thread):
         self.window = None        # the window the captions are read from
         self.exit_time = None
         self.returncode = None
+        self.server_lost = None   # the time the X server was found gone
 
     def run(self):
         conn = XConnection(self._display)
@@ -37,23 +39,35 @@ class Watcher(threading.Thread):
                         self.exit_time, self.returncode = now, rc
                         self._cond.notify_all()
                     return
-                window = self.window or conn.find_window(self._size)
-                if window:
-                    ok, caption = conn.caption(window)
-                    with self._cond:
-                        if not ok:
-                            self.window = None  # gone; look for it again
-                        else:
-                            self.window = window
-                            if not self.captions or self.captions[-1][1] != caption:
-                                self.captions.append((now, caption))
-                                self._cond.notify_all()
+                if self.server_lost is None:
+                    try:
+                        self._look(conn, now)
+                    except ServerLost:
+                        with self._cond:
+                            self.server_lost = now
+                            self._cond.notify_all()
                 with self._cond:
                     if self._stopping:
                         return
                     self._cond.wait(self.INTERVAL)
         finally:
             conn.close()
+
+    def _look(self, conn, now):
+        """Reads the caption, once the window has been found. Polled: a
+        watch on its property changes would show in the window's event
+        masks, which a test reads as the program's own."""
+        window = self.window or conn.find_window(self._size)
+        if window:
+            ok, caption = conn.caption(window)
+            with self._cond:
+                if not ok:
+                    self.window = None  # gone; look for it again
+                else:
+                    self.window = window
+                    if not self.captions or self.captions[-1][1] != caption:
+                        self.captions.append((now, caption))
+                        self._cond.notify_all()
 
     def stop(self):
         with self._cond:
@@ -89,9 +103,13 @@ class Watcher(threading.Thread):
 
     def wait_caption(self, caption, timeout):
         if not self.wait_until(lambda w: w.caption_time(caption) is not None, timeout):
-            raise AssertionError("caption %r not seen within %.1f s; seen: %s"
-                                 % (caption, scaled(timeout), self.caption_list()))
+            raise AssertionError("caption %r not seen within %.1f s%s; seen: %s"
+                                 % (caption, scaled(timeout), self._lost_note(),
+                                    self.caption_list()))
         return self.caption_time(caption)
+
+    def _lost_note(self):
+        return "" if self.server_lost is None else " (the X server was lost)"
 
     def caption_list(self):
         with self._cond:

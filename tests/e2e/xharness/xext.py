@@ -17,6 +17,9 @@ def damage_event_base(conn):
     the server lacks DAMAGE."""
     if not conn.display.has_extension(damage.extname):
         return None
+    # The server takes no other DAMAGE request from a client that has not
+    # said which version it speaks.
+    conn.display.damage_query_version()
     return conn.display.query_extension(damage.extname).first_event + damage.DamageNotifyCode
 
 

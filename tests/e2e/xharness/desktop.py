@@ -18,7 +18,7 @@ from Xlib.protocol import rq
 
 from . import image
 from .slowdown import scaled
-from .xlib import ServerLost, XConnection
+from .xlib import ServerLost, XConnection, XError, window_id
 
 # WM_HINTS flags (ICCCM)
 INPUT_HINT, ICON_PIXMAP_HINT, ICON_MASK_HINT, URGENCY_HINT = 1, 4, 32, 256
@@ -102,7 +102,7 @@ class Desktop(XConnection):
     def atom_name(self, atom):
         try:
             return self.display.get_atom_name(atom)
-        except Exception:  # noqa: BLE001 - BadAtom: no such atom
+        except XError:  # BadAtom: no such atom
             return None
 
     def property(self, window, name):
@@ -164,7 +164,7 @@ class Desktop(XConnection):
         return rx - b, ry - b, w + 2 * b, h + 2 * b
 
     def focus(self):
-        return self.display.get_input_focus().focus.id
+        return window_id(self.display.get_input_focus().focus)
 
     def holds_focus(self, window):
         """True when the focus is on the window or on something inside it."""
@@ -278,7 +278,8 @@ class RootListener(_Reader):
                 self.bells.append(now)
         elif event.type == X.ClientMessage and event.client_type == self._state_atom:
             values = event.data[1]
-            self.state_requests.append((now, event.window.id, values[0], values[1], values[2]))
+            self.state_requests.append((now, window_id(event.window), values[0], values[1],
+                                        values[2]))
 
     def snapshot(self):
         with self._lock:
@@ -301,7 +302,7 @@ class Typist(_Reader):
         self._keys = 0
 
     def handle(self, event, now):
-        if event.type == X.KeyPress and event.window.id == self.window:
+        if event.type == X.KeyPress and window_id(event.window) == self.window:
             self._keys += 1
 
     def count(self):

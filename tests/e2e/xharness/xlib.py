@@ -25,6 +25,12 @@ CLIENT_MESSAGE = X.ClientMessage
 PROPERTY_CHANGE_MASK = X.PropertyChangeMask
 
 
+def window_id(field):
+    """A window field of a reply or event as an id: python-xlib hands the
+    special values (None, PointerRoot) as plain ints."""
+    return field if isinstance(field, int) else field.id
+
+
 class XConnection:
     """One client connection to the X server, used from one thread."""
 
@@ -69,9 +75,9 @@ class XConnection:
             return []
 
     def parent(self, window):
-        """The window's parent, or None when it is gone."""
+        """The window's parent (0 for the root), or None when it is gone."""
         try:
-            return self.window(window).query_tree().parent.id
+            return window_id(self.window(window).query_tree().parent)
         except XError:
             return None
 
@@ -223,8 +229,8 @@ class XConnection:
         coordinates), above every other and past any window manager;
         returns its id for destroy_window."""
         w = self.new_window(x, y, width, height, pixel, override_redirect=1)
+        self.window(w).raise_window()
         self.window(w).map()
-        self.window(w).configure(stack_mode=X.Above)
         self.sync()
         return w
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "timer.h"
 
@@ -71,9 +72,46 @@ bool onInvisibleDriver() {
 const char* const kClassicDisplayDrivers[] = {"x11",   "dga", "nanox", "fbcon",  "directfb",
                                               "ps2gs", "ps3", "ggi",   "svgalib"};
 
+// SDL2 under sdl12-compat connects to the session bus inside SDL_Init (for
+// the screen saver and input methods, neither of which this window needs):
+// it waits without a limit for a bus that accepts and never answers, runs
+// `dbus-launch --autolaunch` when no bus is named, and then never reads the
+// connection, so the bus queues every signal for it. While SDL starts, the
+// session bus is named as a socket that cannot exist; the connection fails
+// at once and SDL2 gives D-Bus up for the rest of the run. The user's
+// setting is back afterwards, for the notification at the alarm. Classic
+// SDL does not speak D-Bus; the variable is hidden from it just the same.
+class SessionBusHidden {
+public:
+    SessionBusHidden() {
+        if (const char* address = std::getenv(kVariable)) {
+            saved_ = address;
+            wasSet_ = true;
+        }
+        setenv(kVariable, kNowhere, 1);
+    }
+    ~SessionBusHidden() {
+        if (wasSet_)
+            setenv(kVariable, saved_.c_str(), 1);
+        else
+            unsetenv(kVariable);
+    }
+    SessionBusHidden(const SessionBusHidden&) = delete;
+    SessionBusHidden& operator=(const SessionBusHidden&) = delete;
+
+private:
+    static constexpr const char* kVariable = "DBUS_SESSION_BUS_ADDRESS";
+    // A path below a file that is no directory: connect fails with ENOTDIR
+    // whoever runs the program and whatever the file system holds.
+    static constexpr const char* kNowhere = "unix:path=/dev/null/no-session-bus";
+    std::string saved_;
+    bool wasSet_ = false;
+};
+
 // SDL_Init of the timer and the video. A driver the user named is used as
 // named; otherwise only the drivers that show the window count.
 VideoStart initVideo() {
+    const SessionBusHidden offTheBus;
     const Uint32 subsystems = SDL_INIT_TIMER | SDL_INIT_VIDEO;
     if (std::getenv("SDL_VIDEODRIVER") || !isClassicSdl()) {
         if (SDL_Init(subsystems) < 0) return VideoStart::Failed;

@@ -156,10 +156,15 @@ Screen::~Screen() = default;
 
 namespace {
 // One of the two set-up errors, with SDL's reason, on standard output. When
-// the X11 display could not be opened, Xlib's side of it is added: SDL
-// reports the driver as missing, or settles on one that shows nothing.
+// no thread could be started, that is added; otherwise, when the X11
+// display could not be opened, Xlib's side of it: SDL reports the driver as
+// missing, or settles on one that shows nothing.
 void reportSetupError(const char* what) {
     std::string line = std::string(what) + SDL_GetError();
+    if (const std::string shortage = threadShortage(); !shortage.empty()) {
+        trace((line + " (" + shortage + ")").c_str());
+        return;
+    }
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (!driver || std::strcmp(driver, "x11") == 0) {
         const std::string why = whyNoX11Display();
@@ -188,6 +193,12 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
         case VideoStart::Started: break;
         case VideoStart::Failed: reportSetupError("Kann SDL nicht initialisieren: "); return false;
         case VideoStart::NoDisplay:
+            // Without a thread to spare every driver fails to start, which
+            // is no missing display.
+            if (const std::string shortage = threadShortage(); !shortage.empty()) {
+                trace(("Kann SDL nicht initialisieren: " + shortage).c_str());
+                return false;
+            }
             SDL_SetError("no display found");
             reportSetupError("Kann Videomodus nicht setzen:");
             return false;

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 // True for the classic SDL 1.2 library (1.2.15 and before); false for
 // sdl12-compat, which counts on from 1.2.50.
 bool isClassicSdl();
@@ -21,6 +23,12 @@ constexpr long kMinDescriptors = 16;
 // Raises the soft limit of open file descriptors to kMinDescriptors where
 // it is lower and the hard limit allows; returns the limit then in effect.
 long allowDescriptors();
+
+// Why the process cannot start one more thread (SDL needs some for its
+// window and events), in words for the set-up line; empty when it can.
+// Asked when the set-up failed: the failure SDL reports then may speak of
+// a missing display instead.
+std::string threadShortage();
 
 // Registered with atexit in place of SDL_Quit: SDL's teardown, except where
 // it would crash (SDL2 under sdl12-compat with no display left, every output

@@ -206,6 +206,11 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
     setWindowIcon();
     BV_screen = SDL_SetVideoMode(w, h, bpp, flags);
     if (!BV_screen) {
+        if (const std::string trouble = screenDepthTrouble(); !trouble.empty()) {
+            trace(("Kann Videomodus nicht setzen:" + std::string(SDL_GetError()) + " (" + trouble + ")")
+                      .c_str());
+            return false;
+        }
         reportSetupError("Kann Videomodus nicht setzen:");
         return false;
     }

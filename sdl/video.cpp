@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "video.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sys/resource.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -110,6 +113,64 @@ private:
     bool wasSet_ = false;
 };
 
+// The default visual of the display SDL is about to open, and a visual with
+// 8 bits to each of red, green and blue to show the window in instead, where
+// the default one has other channels. On a screen of depth 30 (10 bits a
+// channel) classic SDL shows only black, and SDL2 under sdl12-compat turns
+// to OpenGL for it (32 threads, some 100 MB). A depth-24 TrueColor visual
+// is taken where the screen offers one, else a depth-32 one (whose top byte
+// no one reads without a compositor). Both libraries show the window in the
+// visual SDL_VIDEO_X11_VISUALID names; a visual the user named stays.
+struct ScreenVisual {
+    int depth = 0;        // of the default visual; 0 when no display opened
+    VisualID better = 0;  // 0 when the default one will do or none is better
+};
+
+bool eightBitChannels(const XVisualInfo& v) {
+    return v.c_class == TrueColor && v.red_mask == 0xFF0000 && v.green_mask == 0xFF00 && v.blue_mask == 0xFF;
+}
+
+ScreenVisual inspectScreenVisual() {
+    ScreenVisual found;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::strcmp(driver, "x11") != 0) return found;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return found;
+    const int screen = DefaultScreen(display);
+    XVisualInfo wanted{};
+    wanted.visualid = XVisualIDFromVisual(DefaultVisual(display, screen));
+    wanted.screen = screen;
+    int count = 0;
+    if (XVisualInfo* current = XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &wanted, &count)) {
+        found.depth = current->depth;
+        const bool fine = current->depth == 24 && eightBitChannels(*current);
+        XFree(current);
+        if (!fine) {
+            XVisualInfo* all = XGetVisualInfo(display, VisualScreenMask, &wanted, &count);
+            for (const int depth : {24, 32}) {
+                for (int i = 0; all && i < count && !found.better; ++i)
+                    if (all[i].depth == depth && eightBitChannels(all[i])) found.better = all[i].visualid;
+            }
+            if (all) XFree(all);
+        }
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+int gScreenDepth = 0;
+
+// Chooses the visual for SDL before it starts; remembers the screen's depth.
+void chooseVisual() {
+    if (std::getenv("SDL_VIDEO_X11_VISUALID")) return;
+    const ScreenVisual visual = inspectScreenVisual();
+    gScreenDepth = visual.depth;
+    if (!visual.better) return;
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(visual.better));
+    setenv("SDL_VIDEO_X11_VISUALID", id, 1);
+}
+
 // SDL_Init of the timer and the video. A driver the user named is used as
 // named; otherwise only the drivers that show the window count.
 VideoStart initVideo() {
@@ -184,7 +245,14 @@ bool isClassicSdl() {
     return v->major == 1 && v->minor == 2 && v->patch < 50;
 }
 
+std::string screenDepthTrouble() {
+    if (isClassicSdl() || gScreenDepth == 0 || gScreenDepth >= 15) return {};
+    return "the screen has " + std::to_string(gScreenDepth) +
+           "-bit colour, which SDL 1.2 on SDL2 (sdl12-compat) cannot show; classic SDL 1.2 can";
+}
+
 VideoStart startVideo() {
+    chooseVisual();
     preferLightPresentation();
     keepPressesToTheWindow();
     scaleLikeTheDesktop();

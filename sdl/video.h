@@ -30,6 +30,11 @@ long allowDescriptors();
 // a missing display instead.
 std::string threadShortage();
 
+// Why SDL could not show a window on the screen it opened, when the screen
+// is the cause (too few colours for the library), in words for the set-up
+// line; empty otherwise.
+std::string screenDepthTrouble();
+
 // Registered with atexit in place of SDL_Quit: SDL's teardown, except where
 // it would crash (SDL2 under sdl12-compat with no display left, every output
 // switched off or the screen shrunk away; the process ends anyway, and the

@@ -32,7 +32,7 @@ from xharness.children import start as start_child, stop as stop_child  # noqa: 
 from xharness.desktop import (  # noqa: E402,F401
     ICON_MASK_HINT, ICON_PIXMAP_HINT, ICONIC_STATE, INPUT_HINT, P_POSITION, URGENCY_HINT,
     US_POSITION, Desktop, RootListener, Typist, wait_for, wait_settled)
-from xharness.golden import picture as golden  # noqa: E402,F401
+from xharness.golden import mismatch as golden_mismatch, picture as golden  # noqa: E402,F401
 from xharness.layout import (  # noqa: E402,F401
     COUNT_CAPTION, INFO_BUTTON_POINTS, LABELS, WINDOW_SIZE, knob_label_point, parse_count)
 from xharness.picture import Picture, read_png_pixels  # noqa: E402,F401

@@ -11,6 +11,7 @@
 #include "edit.h"
 #include "eventwait.h"
 #include "line.h"
+#include "mapwatch.h"
 #include "radbott.h"
 #include "streams.h"
 #include "text.h"
@@ -204,7 +205,10 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
             return false;
     }
     setWindowIcon();
-    BV_screen = SDL_SetVideoMode(w, h, bpp, flags);
+    {
+        const MapWatch bounded;
+        BV_screen = SDL_SetVideoMode(w, h, bpp, flags);
+    }
     if (!BV_screen) {
         if (const std::string trouble = screenDepthTrouble(); !trouble.empty()) {
             trace(("Kann Videomodus nicht setzen:" + std::string(SDL_GetError()) + " (" + trouble + ")")
@@ -228,11 +232,18 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
 void Screen::Run() {
     // Without a window there is nothing to wait for.
     if (!BV_screen) return;
+    struct Running {
+        Running() { eventLoopRunning(true); }
+        ~Running() { eventLoopRunning(false); }
+    } const running;
     for (;;) {
         // A timer that came due runs before the next event, so that a burst
         // of clicks, each with its repaint, cannot hold a tick back.
+        if (quitSignalled()) return;
         runDueTimers();
-        if (!waitForEventOrTimer()) continue;
+        const bool queued = waitForEventOrTimer();
+        if (quitSignalled()) return;
+        if (!queued) continue;
         if (SDL_WaitEvent(&BV_ev) == 0) return;
         if (!handleEvent(BV_ev)) return;
     }

@@ -131,11 +131,8 @@ bool eightBitChannels(const XVisualInfo& v) {
     return v.c_class == TrueColor && v.red_mask == 0xFF0000 && v.green_mask == 0xFF00 && v.blue_mask == 0xFF;
 }
 
-ScreenVisual inspectScreenVisual() {
+ScreenVisual inspectScreenVisual(Display* display) {
     ScreenVisual found;
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && std::strcmp(driver, "x11") != 0) return found;
-    Display* display = XOpenDisplay(nullptr);
     if (!display) return found;
     const int screen = DefaultScreen(display);
     XVisualInfo wanted{};
@@ -155,16 +152,25 @@ ScreenVisual inspectScreenVisual() {
             if (all) XFree(all);
         }
     }
-    XCloseDisplay(display);
     return found;
 }
 
 int gScreenDepth = 0;
 
+// The connection through which the screen is looked at before SDL starts,
+// or null where SDL will not use X11. It is closed only after SDL has
+// opened its own: an X server may take some 25 ms to accept a connection
+// that comes right after another one closed.
+Display* openScreenProbe() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if ((driver && std::strcmp(driver, "x11") != 0) || std::getenv("SDL_VIDEO_X11_VISUALID")) return nullptr;
+    return XOpenDisplay(nullptr);
+}
+
 // Chooses the visual for SDL before it starts; remembers the screen's depth.
-void chooseVisual() {
-    if (std::getenv("SDL_VIDEO_X11_VISUALID")) return;
-    const ScreenVisual visual = inspectScreenVisual();
+void chooseVisual(Display* probe) {
+    if (!probe) return;
+    const ScreenVisual visual = inspectScreenVisual(probe);
     gScreenDepth = visual.depth;
     if (!visual.better) return;
     char id[32];
@@ -253,11 +259,13 @@ std::string screenDepthTrouble() {
 }
 
 VideoStart startVideo() {
-    chooseVisual();
+    Display* probe = openScreenProbe();
+    chooseVisual(probe);
     preferLightPresentation();
     keepPressesToTheWindow();
     scaleLikeTheDesktop();
     const VideoStart started = initVideo();
+    if (probe) XCloseDisplay(probe);
     // The toolkit's timers are deadlines of the event loop's own wait. SDL's
     // timer thread is not needed, and classic SDL's wakes every millisecond
     // for as long as the subsystem is up, timers or not.

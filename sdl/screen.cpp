@@ -218,6 +218,7 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
         reportSetupError("Kann Videomodus nicht setzen:");
         return false;
     }
+    setPaletteForTheWindow(BV_screen);
     attachDesktop();
     letWindowManagerPlace();
     SDL_EnableUNICODE(1);

@@ -273,6 +273,28 @@ VideoStart startVideo() {
     return started;
 }
 
+void setPaletteForTheWindow(SDL_Surface* screen) {
+    if (!screen || !screen->format->palette || screen->format->BitsPerPixel != 8) return;
+    // The colours the windows are drawn in, exactly: black lines and text,
+    // the white and grey faces, the alarm's red and the cursor's; then a
+    // cube of six levels a channel and a ramp of greys for anything else.
+    SDL_Color colours[256];
+    int n = 0;
+    for (const SDL_Color c : {SDL_Color{0, 0, 0, 0}, SDL_Color{255, 255, 255, 0}, SDL_Color{222, 222, 222, 0},
+                              SDL_Color{250, 0, 0, 0}, SDL_Color{255, 0, 0, 0}})
+        colours[n++] = c;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                colours[n++] = {static_cast<Uint8>(r * 51), static_cast<Uint8>(g * 51),
+                                static_cast<Uint8>(b * 51), 0};
+    for (int k = 0; n < 256; ++k) {
+        const auto grey = static_cast<Uint8>(8 + k * 7);
+        colours[n++] = {grey, grey, grey, 0};
+    }
+    SDL_SetColors(screen, colours, 0, 256);
+}
+
 void presentAgain(SDL_Surface* screen) {
     if (screen) SDL_UpdateRect(screen, 0, 0, 0, 0);
 }

@@ -54,6 +54,11 @@ VideoStart startVideo();
 // the icon to the window when they make it. Works without X11 too.
 void setWindowIcon();
 
+// On a screen of 256 colours, gives the display surface a palette that
+// holds the colours the windows are drawn in, so that the grey face stays
+// grey; does nothing on other screens.
+void setPaletteForTheWindow(SDL_Surface* screen);
+
 // Shows the display surface again as it stands, after the window's contents
 // were lost (uncovered, restored from an icon); nothing is repainted.
 void presentAgain(SDL_Surface* screen);

@@ -6,8 +6,9 @@ picture is the golden one of depth 24 within the rounding of 10-bit
 channels, the red of the alarm is (250, 0, 0), and the program runs on as
 many threads and in about as much memory as at depth 24 (no OpenGL).
 
---depth=8 (a palette of 256 colours): classic SDL 1.2 shows the window and
-counts; SDL2 under sdl12-compat cannot show it, and the program then ends
+--depth=8 (a palette of 256 colours): classic SDL 1.2 shows the window,
+in the colours of the golden picture (the window's colormap holds them),
+and counts; SDL2 under sdl12-compat cannot show it, and the program then ends
 at once (status 0, as after every set-up error) with its set-up line saying
 that the screen's 8-bit colour is the cause.
 
@@ -92,7 +93,9 @@ class DepthTest(unittest.TestCase):
             self.skipTest("not this depth")
         with xs.Session(self.program, x_server=on_depth(8)) as s:
             if self.classic:
-                s.window(timeout=5)
+                # Read through the window's colormap: the palette the
+                # program gave it holds every colour of the picture.
+                s.wait_picture(xs.golden("%s-start" % self.program), timeout=3, name="depth-8")
                 s.watcher.wait_caption("1/180", 5)
                 s.close_window()
                 _, rc = s.watcher.wait_exit(2)

@@ -241,7 +241,7 @@ std::atomic<int> gBusy{0};  // helpers still at work
 
 // Runs `work` on a thread the process never waits for.
 template <class Work>
-void runAside(Work work) {
+void runOnDetachedThread(Work work) {
     gBusy.fetch_add(1);
     try {
         std::thread([work = std::move(work)]() mutable {
@@ -311,8 +311,8 @@ std::string minutesText(int seconds) {
 
 void startAlarmExtras(const AlarmNotice& notice) {
     if (!gEnabled.load() || gStarted.exchange(true)) return;
-    runAside(playChime);
-    runAside([notice] { sendNotification(notice); });
+    runOnDetachedThread(playChime);
+    runOnDetachedThread([notice] { sendNotification(notice); });
 }
 
 bool alarmExtrasIdle() { return gBusy.load(std::memory_order_acquire) == 0; }

@@ -4,11 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
-#include <pthread.h>
-#include <sys/resource.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,35 +210,6 @@ bool sdl2HasNoDisplay() {
 }
 }  // namespace
 
-long allowDescriptors() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return kMinDescriptors;  // unknown: let it try
-    const auto wanted = static_cast<rlim_t>(kMinDescriptors);
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
-        rlimit raised = limit;
-        raised.rlim_cur =
-            limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= wanted ? wanted : limit.rlim_max;
-        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
-    }
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > static_cast<rlim_t>(LONG_MAX)) return LONG_MAX;
-    return static_cast<long>(limit.rlim_cur);
-}
-
-std::string threadShortage() {
-    pthread_t probe;
-    const int failed = pthread_create(
-        &probe, nullptr, [](void*) -> void* { return nullptr; }, nullptr);
-    if (failed == 0) {
-        pthread_join(probe, nullptr);
-        return {};
-    }
-    rlimit limit{};
-    if (failed == EAGAIN && getrlimit(RLIMIT_NPROC, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        return "no thread to spare: the limit of processes and threads is reached, ulimit -u " +
-               std::to_string(limit.rlim_cur);
-    return std::string("no thread could be started: ") + std::strerror(failed);
-}
-
 void quitVideoAtExit() {
     if (!sdl2HasNoDisplay()) SDL_Quit();
 }
@@ -314,7 +281,7 @@ void updateRectClipped(SDL_Surface* s, int x, int y, int w, int h) {
 
 long long partialUpdatePendingSince() { return gPartialUpdateAt; }
 
-void partialUpdateShown() { gPartialUpdateAt = 0; }
+void clearPendingPartialUpdate() { gPartialUpdateAt = 0; }
 
 void setWindowIcon() {
     // Made once and kept: sdl12-compat may refer to the surface until it

@@ -14,22 +14,6 @@ bool isClassicSdl();
 
 enum class VideoStart { Started, Failed, NoDisplay };
 
-// The fewest open file descriptors the program starts with: the standard
-// streams, up to two display connections, the event loop's eventfd and
-// timerfd, and room for the files and libraries opened on the way (the
-// language file, Xlib's locale tables that the caption needs, the alarm's).
-constexpr long kMinDescriptors = 16;
-
-// Raises the soft limit of open file descriptors to kMinDescriptors where
-// it is lower and the hard limit allows; returns the limit then in effect.
-long allowDescriptors();
-
-// Why the process cannot start one more thread (SDL needs some for its
-// window and events), in words for the set-up line; empty when it can.
-// Asked when the set-up failed: the failure SDL reports then may speak of
-// a missing display instead.
-std::string threadShortage();
-
 // Why SDL could not show a window on the screen it opened, when the screen
 // is the cause (too few colours for the library), in words for the set-up
 // line; empty otherwise.
@@ -71,7 +55,8 @@ void updateRectClipped(SDL_Surface* s, int x, int y, int w, int h);
 // waiting to be shown. sdl12-compat shows a partial update only on a later
 // pump, so the event loop pumps soon after one.
 long long partialUpdatePendingSince();
-// The event loop has pumped long enough after the last partial update.
-void partialUpdateShown();
+// Forgets the last partial update: the event loop has pumped long enough
+// after it for it to be shown.
+void clearPendingPartialUpdate();
 
 #endif

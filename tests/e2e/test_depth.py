@@ -1,19 +1,19 @@
 # SPDX-License-Identifier: MIT
 """The window on screens of other colour depths than 24 bits.
 
---depth=30 (10 bits a channel, as deep-colour desktops run): the first
+test_depth_30 (10 bits a channel, as deep-colour desktops run): the first
 picture is the golden one of depth 24 within the rounding of 10-bit
 channels, the red of the alarm is (250, 0, 0), and the program runs on as
 many threads and in about as much memory as at depth 24 (no OpenGL).
 
---depth=8 (a palette of 256 colours): classic SDL 1.2 shows the window,
+test_depth_8 (a palette of 256 colours): classic SDL 1.2 shows the window,
 in the colours of the golden picture (the window's colormap holds them),
 and counts; SDL2 under sdl12-compat cannot show it, and the program then ends
 at once (status 0, as after every set-up error) with its set-up line saying
 that the screen's 8-bit colour is the cause.
 
 Usage: test_depth.py --kessolo EXE --plain EXE --source-dir DIR
-                     --program kessolo|plain --depth 30|8
+                     --program kessolo|plain [TEST NAMES]
 """
 
 import os
@@ -69,8 +69,6 @@ class DepthTest(unittest.TestCase):
         return threads_and_memory(s.proc.pid)
 
     def test_depth_30(self):
-        if xs.CONFIG.depth != 30:
-            self.skipTest("not this depth")
         with xs.Session(self.program) as s:
             s.wait_picture(xs.golden("%s-start" % self.program), timeout=3, name="depth-24")
             threads24, rss24 = self.settled_use(s)
@@ -89,8 +87,6 @@ class DepthTest(unittest.TestCase):
             self.assertEqual(rc, 0, s.output_summary())
 
     def test_depth_8(self):
-        if xs.CONFIG.depth != 8:
-            self.skipTest("not this depth")
         with xs.Session(self.program, x_server=on_depth(8)) as s:
             if self.classic:
                 # Read through the window's colormap: the palette the
@@ -111,7 +107,6 @@ class DepthTest(unittest.TestCase):
 
 def add_arguments(parser):
     parser.add_argument("--program", choices=["kessolo", "plain"], required=True)
-    parser.add_argument("--depth", type=int, choices=[30, 8], required=True)
 
 
 if __name__ == "__main__":

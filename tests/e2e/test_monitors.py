@@ -3,10 +3,10 @@
 monitor, is moved the least way that shows all of it on one; a window
 whole on a monitor stays. In Xvnc, whose RandR sets the monitors (xrandr):
 
---case=narrow: a 1440x900 screen whose one output shows 1024x768 of it;
+test_narrow_monitor: a 1440x900 screen whose one output shows 1024x768 of it;
   the window at x = 1150 lies on no monitor and is moved left until its
   right edge meets the monitor's.
---case=two: two monitors on the 1440x900 screen (RandR's --setmonitor):
+test_two_monitors: two monitors on the 1440x900 screen (RandR's --setmonitor):
   the output's 1024x768 at the left and a second one beside it, 1024..1440
   by 600: the window at x = 1150 is whole on the second and stays; one
   across the seam, mostly on the second, moves onto the second.
@@ -15,7 +15,7 @@ Each without and under openbox. The window is moved after "0.5" is chosen;
 where it is when the red shows is checked.
 
 Usage: test_monitors.py --kessolo EXE --plain EXE --source-dir DIR
-                        --program kessolo|plain --case narrow|two
+                        --program kessolo|plain [TEST NAMES]
 """
 
 import os
@@ -41,13 +41,13 @@ def xrandr(env, *words):
 
 class MonitorTest(unittest.TestCase):
     def setUp(self):
-        if not shutil.which("Xvnc") or not shutil.which("xrandr"):
-            self.skipTest("needs Xvnc (tigervnc-standalone-server) and xrandr")
+        for tool, package in (("Xvnc", "tigervnc-standalone-server"), ("xrandr", "x11-xserver-utils")):
+            xs.need(self, shutil.which(tool), "%s (Debian package %s)" % (tool, package))
 
-    def set_up_monitors(self, env):
+    def set_up_monitors(self, env, case):
         output = [line.split()[0] for line in xrandr(env).splitlines()
                   if " connected" in line][0]
-        if xs.CONFIG.case == "narrow":
+        if case == "narrow":
             xrandr(env, "--fb", "%dx%d" % SCREEN, "--output", output, "--mode", "1024x768",
                    "--pos", "0x0")
         else:
@@ -71,23 +71,31 @@ class MonitorTest(unittest.TestCase):
         mx, my, mw, mh = monitor
         return mx <= x and my <= y and x + w <= mx + mw and y + h <= my + mh
 
-    def moves(self):
-        """(where the window is put, the monitor it must show on at the
-        alarm, whether it must stay where it was put)."""
-        if xs.CONFIG.case == "narrow":
-            return [((1150, 300), OUTPUT_MONITOR, False)]
-        return [((1150, 300), SECOND_MONITOR, True), ((960, 300), SECOND_MONITOR, False)]
+    # Per case: (where the window is put, the monitor it must show on at
+    # the alarm, whether it must stay where it was put).
+    MOVES = {
+        "narrow": [((1150, 300), OUTPUT_MONITOR, False)],
+        "two": [((1150, 300), SECOND_MONITOR, True), ((960, 300), SECOND_MONITOR, False)],
+    }
 
-    def test_onto_a_monitor_at_the_alarm(self):
+    def onto_a_monitor_at_the_alarm(self, case):
         for manager in (False, True):
-            for put, monitor, stays in self.moves():
+            for put, monitor, stays in self.MOVES[case]:
                 with self.subTest(window_manager=manager, put=put):
-                    self.one_run(manager, put, monitor, stays)
+                    if manager:
+                        xs.need(self, xs.wm_installed("openbox"), xs.wm_describe("openbox"))
+                    self.one_run(case, manager, put, monitor, stays)
 
-    def one_run(self, manager, put, monitor, stays):
+    def test_narrow_monitor(self):
+        self.onto_a_monitor_at_the_alarm("narrow")
+
+    def test_two_monitors(self):
+        self.onto_a_monitor_at_the_alarm("two")
+
+    def one_run(self, case, manager, put, monitor, stays):
         s = xs.Session(xs.CONFIG.program, window_manager=manager, screen_size=SCREEN,
                        x_server=xs.Xvnc)
-        self.set_up_monitors(s.env)
+        self.set_up_monitors(s.env, case)
         with s:
             s.window()
             s.watcher.wait_caption("0/180", 10)
@@ -126,7 +134,6 @@ class MonitorTest(unittest.TestCase):
 
 def add_arguments(parser):
     parser.add_argument("--program", choices=["kessolo", "plain"], required=True)
-    parser.add_argument("--case", choices=["narrow", "two"], required=True)
 
 
 if __name__ == "__main__":

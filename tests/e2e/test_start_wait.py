@@ -2,18 +2,18 @@
 """No wait at start is for ever, and a quit signal ends the program at any
 point of its life.
 
-- starting_wm: openbox is started and the program 10 to 40 ms after it, as
+- test_started_beside_a_starting_window_manager: openbox is started and the program 10 to 40 ms after it, as
   an autostart entry of a session runs; openbox may lose the first map
   request while it takes over the screen. Each time the window shows
   within a few seconds and ends with status 0 on a close request.
-- signals: SIGTERM and SIGINT end the program within a second with
+- test_quit_signals: SIGTERM and SIGINT end the program within a second with
   status 0: while the library waits for a map that never comes (a window
   manager that takes every map request and grants none), and at moments
   from the first milliseconds of the start on (where a signal that comes
   before the program's own code runs ends it by its default action).
 
 Usage: test_start_wait.py --kessolo EXE --plain EXE --source-dir DIR
-                          --program kessolo|plain --case starting_wm|signals
+                          --program kessolo|plain [TEST NAMES]
 """
 
 import os
@@ -27,7 +27,6 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import x11session as xs  # noqa: E402
-from xharness.xlib import libx11  # noqa: E402
 
 TRIES = 12
 SUBSTRUCTURE_REDIRECT_MASK = 1 << 20
@@ -38,8 +37,7 @@ class StartWaitTest(unittest.TestCase):
         self.program = xs.CONFIG.program
 
     def test_started_beside_a_starting_window_manager(self):
-        if xs.CONFIG.case != "starting_wm":
-            self.skipTest("not this case")
+        xs.need(self, xs.wm_installed("openbox"), xs.wm_describe("openbox"))
         for attempt in range(TRIES):
             with self.subTest(attempt=attempt):
                 s = xs.Session(self.program)
@@ -68,8 +66,6 @@ class StartWaitTest(unittest.TestCase):
                         % (exit_time - sent, signal.Signals(signum).name))
 
     def test_quit_signals(self):
-        if xs.CONFIG.case != "signals":
-            self.skipTest("not this case")
         for signum in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(case="inside the wait for a map never granted",
                               signal=signal.Signals(signum).name):
@@ -77,7 +73,7 @@ class StartWaitTest(unittest.TestCase):
                 # A window manager that takes over the map requests and
                 # never answers one.
                 keeper = xs.XConnection(s.xvfb.display)
-                libx11.XSelectInput(keeper.d, keeper.root, SUBSTRUCTURE_REDIRECT_MASK)
+                xs.libx11.XSelectInput(keeper.d, keeper.root, SUBSTRUCTURE_REDIRECT_MASK)
                 keeper.sync()
                 with s:
                     try:
@@ -100,7 +96,6 @@ class StartWaitTest(unittest.TestCase):
 
 def add_arguments(parser):
     parser.add_argument("--program", choices=["kessolo", "plain"], required=True)
-    parser.add_argument("--case", choices=["starting_wm", "signals"], required=True)
 
 
 if __name__ == "__main__":

@@ -50,6 +50,21 @@ void drainWakeFd() {
     if (wakeFd() >= 0) eventfd_read(wakeFd(), &value);
 }
 
+volatile sig_atomic_t gLoopRunning = 0;
+volatile sig_atomic_t gQuitSignalled = 0;
+
+void onQuitSignal(int) {
+    if (!gLoopRunning) _exit(0);
+    gQuitSignalled = 1;
+    const int fd = wakeFd();
+    if (fd >= 0) {
+        const eventfd_t one = 1;
+        // write(2) is safe in a signal handler; eventfd_write may not be
+        const ssize_t written = write(fd, &one, sizeof one);
+        (void)written;
+    }
+}
+
 // Set once the display connection has hung up: the loop then waits as it
 // does without one, and never spins on a dead fd.
 bool gConnectionLost = false;
@@ -103,8 +118,8 @@ bool waitWithoutDisplay() {
 
 // Holds SIGINT and SIGTERM back for its lifetime. The sleep admits them
 // (ppoll with `admitted()`), so a quit signal that comes after the last look
-// at the queue cannot be missed: it ends the sleep at once, and SDL's handler
-// queues the quit request (or has the next pump queue it).
+// at the queue cannot be missed: it ends the sleep at once, and the handler
+// (ours, or SDL's where ours is not installed) asks the loop to end.
 class QuitSignalsHeld {
 public:
     QuitSignalsHeld() {
@@ -160,6 +175,21 @@ bool waitForEventOrTimer() {
     if (limit > 0) sleepOnConnection(displayFd, now, limit, held.admitted());
     return false;
 }
+
+void endOnQuitSignals() {
+    wakeFd();  // made before any handler could need it
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void eventLoopRunning(bool running) { gLoopRunning = running ? 1 : 0; }
+
+bool quitSignalled() { return gQuitSignalled != 0; }
 
 int pushEventAndWake(SDL_Event* ev) {
     const int result = SDL_PushEvent(ev);

@@ -3,6 +3,7 @@
 
 #include "alarm.h"
 #include "countdown.h"
+#include "eventwait.h"
 #include "streams.h"
 #include "timer.h"
 
@@ -34,6 +35,7 @@ void Start::setZges(const std::string s) { Zges = labelToSeconds(s, Zges); }
 #ifndef KESSOLO_NO_MAIN
 int main(int argc, char** argv) {
     prepareStandardStreams();
+    endOnQuitSignals();
     setRevision(Revision::Plain);
     Start w(argc, const_cast<const char**>(argv));
     w.Run();

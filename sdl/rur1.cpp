@@ -3,6 +3,7 @@
 
 #include "alarm.h"
 #include "countdown.h"
+#include "eventwait.h"
 #include "streams.h"
 #include "timer.h"
 
@@ -57,6 +58,7 @@ void assembleWindow(Start& w) {
 #ifndef KESSOLO_NO_MAIN
 int main(int, char**) {
     prepareStandardStreams();
+    endOnQuitSignals();
     setRevision(Revision::Kessolo);
     Start w;
     if (w.init(X, Y, 0, kWindowVideoFlags)) {

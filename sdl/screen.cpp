@@ -182,11 +182,18 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
 void Screen::Run() {
     // Without a window there is nothing to wait for.
     if (!BV_screen) return;
+    struct Running {
+        Running() { eventLoopRunning(true); }
+        ~Running() { eventLoopRunning(false); }
+    } const running;
     for (;;) {
         // A timer that came due runs before the next event, so that a burst
         // of clicks, each with its repaint, cannot hold a tick back.
+        if (quitSignalled()) return;
         runDueTimers();
-        if (!waitForEventOrTimer()) continue;
+        const bool queued = waitForEventOrTimer();
+        if (quitSignalled()) return;
+        if (!queued) continue;
         if (SDL_WaitEvent(&BV_ev) == 0) return;
         if (!handleEvent(BV_ev)) return;
     }

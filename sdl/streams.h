@@ -5,6 +5,7 @@
 #define KESSOLO_STREAMS_H
 
 #include <cstddef>
+#include <string>
 
 // Writes one diagnostic line (a line feed is added) to standard output at
 // once, in one write. A line that standard output cannot take right away (a
@@ -33,5 +34,11 @@ constexpr long kMinDescriptors = 16;
 // Raises the soft limit of open file descriptors to kMinDescriptors where
 // it is lower and the hard limit allows; returns the limit then in effect.
 long allowDescriptors();
+
+// Why the process cannot start one more thread (SDL needs some for its
+// window and events), in words for the set-up line; empty when it can.
+// Asked when the set-up failed: the failure SDL reports then may speak of
+// a missing display instead.
+std::string threadShortage();
 
 #endif

@@ -6,11 +6,18 @@
 
 #include <SDL.h>
 
+#include <string>
+
 // True for the classic SDL 1.2 library (1.2.15 and before); false for
 // sdl12-compat, which counts on from 1.2.50.
 bool isClassicSdl();
 
 enum class VideoStart { Started, Failed, NoDisplay };
+
+// Why SDL could not show a window on the screen it opened, when the screen
+// is the cause (too few colours for the library), in words for the set-up
+// line; empty otherwise.
+std::string screenDepthTrouble();
 
 // Registered with atexit in place of SDL_Quit: SDL's teardown, except where
 // it would crash (SDL2 under sdl12-compat with no display left, every output
@@ -30,6 +37,11 @@ VideoStart startVideo();
 // after SDL_Init and before the first SDL_SetVideoMode: both libraries hand
 // the icon to the window when they make it. Works without X11 too.
 void setWindowIcon();
+
+// On a screen of 256 colours, gives the display surface a palette that
+// holds the colours the windows are drawn in, so that the grey face stays
+// grey; does nothing on other screens.
+void setPaletteForTheWindow(SDL_Surface* screen);
 
 // Shows the display surface again as it stands, after the window's contents
 // were lost (uncovered, restored from an icon); nothing is repainted.

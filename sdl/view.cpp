@@ -156,8 +156,13 @@ bool BasicView::setLanFile(std::string name) {
         // The size first, so that a large file is not read at all; then what
         // was read, for a file that grows meanwhile.
         long long read = f.Size();
+        bool first = true;
         while (read <= kMaxLanFileBytes && !f.FI_EOF) {
             std::string key = f.ReadLine();
+            // An editor that saves UTF-8 with a byte-order mark puts it in
+            // front of the first key; it is no part of the text.
+            if (first && key.compare(0, 3, "\xEF\xBB\xBF") == 0) key.erase(0, 3);
+            first = false;
             std::string value = f.ReadLine();
             hashToLineFeed(key);
             hashToLineFeed(value);

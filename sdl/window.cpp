@@ -6,21 +6,39 @@
 #include <string>
 
 #include "desktop.h"
+#include "mapwatch.h"
 #include "streams.h"
 #include "video.h"
 
 namespace {
 // One of the two set-up errors, with SDL's reason, on standard output. When
-// the X11 display could not be opened, Xlib's side of it is added: SDL
-// reports the driver as missing, or settles on one that shows nothing.
+// no thread could be started, that is added; otherwise, when the X11
+// display could not be opened, Xlib's side of it: SDL reports the driver as
+// missing, or settles on one that shows nothing.
 void reportSetupError(const char* what) {
     std::string line = std::string(what) + SDL_GetError();
+    if (const std::string shortage = threadShortage(); !shortage.empty()) {
+        trace((line + " (" + shortage + ")").c_str());
+        return;
+    }
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (!driver || std::strcmp(driver, "x11") == 0) {
         const std::string why = whyNoX11Display();
         if (!why.empty()) line += " (" + why + ")";
     }
     trace(line.c_str());
+}
+// SDL_SetVideoMode with the wait for the window's map bounded (a window
+// manager that lost the request is asked again), and on a screen of 256
+// colours the palette the windows are drawn in.
+SDL_Surface* setModeBounded(int w, int h, int bpp, Uint32 flags) {
+    SDL_Surface* screen = nullptr;
+    {
+        const MapWatch bounded;
+        screen = SDL_SetVideoMode(w, h, bpp, flags);
+    }
+    setPaletteForTheWindow(screen);
+    return screen;
 }
 }  // namespace
 
@@ -43,13 +61,24 @@ SDL_Surface* openWindow(int w, int h, int bpp, Uint32 flags) {
         case VideoStart::Started: break;
         case VideoStart::Failed: reportSetupError("Kann SDL nicht initialisieren: "); return nullptr;
         case VideoStart::NoDisplay:
+            // Without a thread to spare every driver fails to start, which
+            // is no missing display.
+            if (const std::string shortage = threadShortage(); !shortage.empty()) {
+                trace(("Kann SDL nicht initialisieren: " + shortage).c_str());
+                return nullptr;
+            }
             SDL_SetError("no display found");
             reportSetupError("Kann Videomodus nicht setzen:");
             return nullptr;
     }
     setWindowIcon();
-    SDL_Surface* screen = SDL_SetVideoMode(w, h, bpp, flags);
+    SDL_Surface* screen = setModeBounded(w, h, bpp, flags);
     if (!screen) {
+        if (const std::string trouble = screenDepthTrouble(); !trouble.empty()) {
+            trace(("Kann Videomodus nicht setzen:" + std::string(SDL_GetError()) + " (" + trouble + ")")
+                      .c_str());
+            return nullptr;
+        }
         reportSetupError("Kann Videomodus nicht setzen:");
         return nullptr;
     }
@@ -60,7 +89,7 @@ SDL_Surface* openWindow(int w, int h, int bpp, Uint32 flags) {
 
 SDL_Surface* remakeWindowWithoutFocus(int w, int h, int bpp, Uint32 flags) {
     refuseFocus();
-    SDL_Surface* screen = SDL_SetVideoMode(w, h, bpp, flags);
+    SDL_Surface* screen = setModeBounded(w, h, bpp, flags);
     returnFocus(20);
     attachDesktop();
     return screen;

@@ -15,7 +15,7 @@ and the program writes nothing to standard error.
 test_hanging: a sound server that takes the connection and never answers,
 and a session bus that stops answering (its daemon stopped) before the
 alarm: the end still comes three seconds after the red. (The bus answers
-at start: SDL2 itself talks to it while the window opens.) In
+at start, though the program does not use it then.) In
 test_hanging_close the window is closed during the red instead, while both are still
 unanswered: the program ends at once with status 0.
 

@@ -12,6 +12,8 @@ user must get then.
   file descriptors for the connection): the program ends at once with
   status 0 and its set-up line says why, not only that no display was
   found.
+  No thread to spare (`ulimit -u` reached, as a user other than root) is
+  refused the same way, and the line names the limit, not the display.
 - test_few_descriptors: `ulimit -n 5`, too few descriptors for a window with a
   caption: the program either counts in its caption or refuses to start
   with one line that says so.
@@ -42,6 +44,15 @@ START_TRACE = {"Start::Start()"}
 def with_limit(command, limit):
     """`command` run with its file descriptors limited to `limit`."""
     return ["sh", "-c", 'ulimit -n %d && exec "$@"' % limit, "sh"] + command
+
+
+def without_threads(command):
+    """`command` run with no process or thread to spare: RLIMIT_NPROC 1,
+    as another user when we are root (whom the limit does not bind)."""
+    prefix = ["prlimit", "--nproc=1:1"]
+    if os.geteuid() == 0:
+        prefix += ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
+    return prefix + command
 
 
 class StartupFaultTest(unittest.TestCase):
@@ -142,6 +153,15 @@ class StartupFaultTest(unittest.TestCase):
                     env.pop("SDL_VIDEODRIVER")
                 command = with_limit([xs.program_path(self.program)], 4)
                 self.check_refused(*self.run_program(env, command), reason="too few file descriptors")
+            with self.subTest(case="no thread to spare", driver=driver):
+                if xs.SANITIZERS:
+                    self.skipTest("the %s runtime starts threads of its own" % xs.SANITIZERS)
+                server = self.server()
+                env = self.env(server)
+                if driver is None:
+                    env.pop("SDL_VIDEODRIVER")
+                self.check_refused(*self.run_program(env, without_threads(
+                    [xs.program_path(self.program)])), reason="ulimit -u 1")
 
     def test_few_descriptors(self):
         with xs.Session(self.program, command_prefix=with_limit([], 5)) as s:

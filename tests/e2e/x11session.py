@@ -34,7 +34,7 @@ from xharness.children import start as start_child, stop as stop_child  # noqa: 
 from xharness.desktop import (  # noqa: E402,F401
     ICON_MASK_HINT, ICON_PIXMAP_HINT, ICONIC_STATE, INPUT_HINT, P_POSITION, URGENCY_HINT,
     US_POSITION, Desktop, RootListener, Typist, wait_for, wait_settled)
-from xharness.golden import picture as golden  # noqa: E402,F401
+from xharness.golden import mismatch as golden_mismatch, picture as golden  # noqa: E402,F401
 from xharness.layout import (  # noqa: E402,F401
     COUNT_CAPTION, INFO_BUTTON_POINTS, LABELS, WINDOW_SIZE, knob_label_point, parse_count)
 from xharness.picture import Picture, read_png_pixels  # noqa: E402,F401
@@ -57,7 +57,8 @@ from xharness.image import capture as capture_window  # noqa: E402,F401
 __all__ = [
     "_die_with_parent", "start_child", "stop_child", "ICON_MASK_HINT", "ICON_PIXMAP_HINT",
     "ICONIC_STATE", "INPUT_HINT", "P_POSITION", "URGENCY_HINT", "US_POSITION", "Desktop",
-    "RootListener", "Typist", "wait_for", "wait_settled", "golden", "COUNT_CAPTION",
+    "RootListener", "Typist", "wait_for", "wait_settled", "golden", "golden_mismatch",
+    "COUNT_CAPTION",
     "INFO_BUTTON_POINTS", "LABELS", "WINDOW_SIZE", "knob_label_point", "parse_count", "Picture",
     "read_png_pixels", "preload", "LIBRARY_STDERR", "Session", "own_stderr_lines", "SANITIZERS",
     "SLOWDOWN", "Deadline", "scaled", "CONFIG", "REQUIRE_TOOLS", "SKIP_EXIT_CODE",

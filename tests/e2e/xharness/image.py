@@ -73,9 +73,22 @@ def _values(conn, data, bpp, stride, width, height):
     return rows
 
 
+def _palette(conn, window, values):
+    """pixel value -> (r, g, b), 8 bits each, for these values in the
+    window's colormap (as a palette screen shows them)."""
+    try:
+        colormap = conn.window(window).get_attributes().colormap
+        colours = colormap.query_colors(sorted(values)).colors
+    except XError as e:
+        raise RuntimeError("the colormap of 0x%x cannot be read: %s" % (window, e)) from None
+    return {v: bytes((c.red >> 8, c.green >> 8, c.blue >> 8))
+            for v, c in zip(sorted(values), colours)}
+
+
 def window_picture(conn, window):
-    """The window's pixels as a Picture, on an XConnection. Raises
-    RuntimeError when they cannot be read (the window gone, for example)."""
+    """The window's pixels as a Picture, on an XConnection: true colour, or
+    8 bits a pixel through the window's colormap. Raises RuntimeError when
+    they cannot be read (the window gone, for example)."""
     geometry = conn._geometry(window)
     if geometry is None:
         raise RuntimeError("window 0x%x is gone" % window)
@@ -83,7 +96,11 @@ def window_picture(conn, window):
     reply, bpp, stride = _get_image(conn, window, width, height)
     kind, *masks = _visual_masks(conn, reply.visual)
     if kind not in (TRUE_COLOR, DIRECT_COLOR):
-        raise RuntimeError("visual class %d, not true colour" % kind)
+        if bpp != 8:
+            raise RuntimeError("visual class %d with %d bits per pixel" % (kind, bpp))
+        rows = _values(conn, reply.data, bpp, stride, width, height)
+        palette = _palette(conn, window, {v for row in rows for v in row})
+        return Picture(width, height, b"".join(palette[v] for row in rows for v in row))
     if bpp not in (16, 24, 32):
         raise RuntimeError("%d bits per pixel" % bpp)
     data = reply.data[:stride * height]

@@ -275,6 +275,11 @@ class XConnection:
         self.window(window).send_event(message, event_mask=0, propagate=False)
         self.sync()
 
+    def select_input(self, window, mask):
+        """Selects these events (X event mask bits) on the window for this
+        connection, as XSelectInput does."""
+        self.window(window).change_attributes(event_mask=mask)
+
     def set_name(self, window, name):
         """Sets WM_NAME, as XStoreName does."""
         self.window(window).change_property(Xatom.WM_NAME, Xatom.STRING, 8, name.encode())

@@ -78,7 +78,7 @@ def _palette(conn, window, values):
     window's colormap (as a palette screen shows them)."""
     try:
         colormap = conn.window(window).get_attributes().colormap
-        colours = colormap.query_colors(sorted(values)).colors
+        colours = colormap.query_colors(sorted(values))
     except XError as e:
         raise RuntimeError("the colormap of 0x%x cannot be read: %s" % (window, e)) from None
     return {v: bytes((c.red >> 8, c.green >> 8, c.blue >> 8))

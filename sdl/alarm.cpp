@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -63,7 +64,10 @@ std::string minutesText(int seconds) {
 
 void startAlarmExtras(const AlarmNotice& notice) {
     if (!gEnabled.load() || gStarted.exchange(true)) return;
-    runAside(playChime);
+    // The device closed before the end three seconds after the red, so that
+    // the process ends through exit() when nothing hangs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2800);
+    runAside([until] { playChime(until); });
     runAside([notice] { sendNotification(notice); });
 }
 

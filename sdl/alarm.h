@@ -21,6 +21,12 @@
 // of the alarm, %2 for the steeping time in minutes.
 inline constexpr char kReadyText[] = "Fertig seit %1 Uhr, nach %2 Minuten Ziehzeit";
 
+// The body where a language file translates the alarm text but not the
+// body: the clock time and the minutes with the unit's symbol, which read
+// alike in every language, rather than German beside the user's own
+// language ("18:05 · 3.0 min").
+inline constexpr char kNeutralReadyText[] = "%1 \xC2\xB7 %2 min";
+
 // `pattern` with %1 replaced by `clock`, %2 by `minutes` and %% by one %;
 // any other character, % included, stays as it is. A translation is the
 // user's text: it is never handed to printf.

@@ -6,6 +6,10 @@
 
 #include <string>
 
+// libdbus's message (dbus/dbus.h), which only this unit and its tests see
+// inside.
+struct DBusMessage;
+
 // The notification's texts, as the language file holds them (its bytes,
 // UTF-8 or Latin-1).
 struct AlarmNotice {
@@ -20,9 +24,17 @@ struct AlarmNotice {
 // socket of this user's). Empty: no bus.
 std::string sessionBusAddress();
 
+// The Notify call for `notice`, ready to send: both texts in UTF-8
+// (outtext.h), the body escaped for a server that reads body markup
+// (`bodyMarkup`) and as it is for any other, the summary always plain; the
+// teacup by its theme name and by its pixels. Null when libdbus refused a
+// part of it (out of memory). The caller unrefs it.
+DBusMessage* notifyMessage(const AlarmNotice& notice, bool bodyMarkup);
+
 // Sends `notice` to the notification server on the session bus, each step
-// bounded; returns when it was written out, or at the first step that
-// failed. Called on a helper thread.
+// bounded; first asks the server whether it reads body markup. Returns when
+// the call was written out, or at the first step that failed or took too
+// long. Called on a helper thread.
 void sendNotification(const AlarmNotice& notice);
 
 #endif

@@ -12,6 +12,7 @@
 
 #include "chime.h"
 #include "notify.h"
+#include "view.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ void runAside(Work work) {
 }
 
 }  // namespace
+
+std::string readyPattern(const std::string& alarmKey) {
+    if (BasicView::hasLanText(kReadyText)) return BasicView::getLanText(kReadyText);
+    if (BasicView::hasLanText(alarmKey)) return kNeutralReadyText;
+    return kReadyText;
+}
 
 std::string fillReadyText(const std::string& pattern, const std::string& clock, const std::string& minutes) {
     std::string out;

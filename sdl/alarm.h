@@ -27,6 +27,13 @@ inline constexpr char kReadyText[] = "Fertig seit %1 Uhr, nach %2 Minuten Ziehze
 // language ("18:05 · 3.0 min").
 inline constexpr char kNeutralReadyText[] = "%1 \xC2\xB7 %2 min";
 
+// The body pattern a program with a language file sends, whose alarm text
+// is looked up by `alarmKey`: the file's translation of kReadyText;
+// kNeutralReadyText where the file translates the alarm text but not the
+// body (a file made before the body existed); kReadyText as written where
+// neither is translated.
+std::string readyPattern(const std::string& alarmKey);
+
 // `pattern` with %1 replaced by `clock`, %2 by `minutes` and %% by one %;
 // any other character, % included, stays as it is. A translation is the
 // user's text: it is never handed to printf.

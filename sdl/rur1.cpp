@@ -46,14 +46,7 @@ void assembleWindow(Start& w) {
     w.setColor(222, 222, 222);
     w.setLanFile("rur1.txt");
     TeeFertig = BasicView::getLanText(kAlarmText);
-    // The body in the alarm text's language: a file made before the body
-    // existed translates the one and not the other.
-    if (BasicView::hasLanText(kReadyText))
-        FertigSeit = BasicView::getLanText(kReadyText);
-    else if (BasicView::hasLanText(kAlarmText))
-        FertigSeit = kNeutralReadyText;
-    else
-        FertigSeit = kReadyText;
+    FertigSeit = readyPattern(kAlarmText);
     w.add(&w.bt1);
     w.bt1.set(kInfoButtonLabel, X - 13, Y - 9, 13, 10, "n");
     w.add(&w.bx1);

@@ -37,9 +37,9 @@ SDL_PROBE := kessolo
 # the clock and takes one of the SLOTS_PER_CORE slots of a core, a busy one
 # all of a core's slots (CTest's PROCESSORS, from KESSOLO_TEST_SLOTS_PER_CORE
 # in tests/e2e/CMakeLists.txt). Below eight cores the test runs go one at a
-# time, eight end-to-end tests a core (at four, two cores were busy only a
-# fifth to a half of the time); from eight on, one run per four cores goes
-# at once, and the runs share the cores' slots, four a core.
+# time, eight end-to-end tests a core (at four, two cores sat mostly idle;
+# docs/benchmarks.md); from eight on, one run per four cores goes at once,
+# and the runs share the cores' slots, four a core.
 SLOTS_PER_CORE := $(shell echo $$(( $(JOBS) >= 8 ? 4 : 8 )))
 RUNS_AT_ONCE := $(shell echo $$(( $(JOBS) >= 8 ? $(JOBS) / 4 : 1 )))
 CTEST_SLOTS := $(shell echo $$(( ($(JOBS) + $(RUNS_AT_ONCE) - 1) / $(RUNS_AT_ONCE) * $(SLOTS_PER_CORE) )))

@@ -4,7 +4,7 @@
 # icon in the hicolor theme, the AppStream metainfo that software centres
 # read, the example language files, and the documentation directory with
 # the licence (as a machine-readable copyright file), the changelog and the
-# README. Included from the top-level
+# README with its screenshots. Included from the top-level
 # CMakeLists.txt once the targets kessolo and kessolo-plain exist;
 # package.cmake makes a Debian package of the same files.
 
@@ -125,3 +125,7 @@ foreach(doc "data/changelog:changelog.gz" "README.md:README.md.gz")
   list(APPEND kessolo_docs ${out})
 endforeach()
 install(FILES ${kessolo_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The screenshots the README shows, at the same place beside it as in the
+# source tree, so that its links hold in the installed copy too.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/screenshot.png ${PROJECT_SOURCE_DIR}/docs/screenshot-info.png
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the program needs of the X11 desktop that the SDL 1.2 interface does
-// not offer. All of Xlib stays inside desktop.cpp (its `Screen` would clash
-// with ours). Without X11 (the dummy driver, Wayland) there is no desktop
+// not offer. All of Xlib stays inside the desktop units, desktop_*.cpp (its
+// `Screen` would clash with ours). Without X11 (the dummy driver, Wayland) there is no desktop
 // window, and every function here falls back to doing nothing.
 #ifndef KESSOLO_DESKTOP_H
 #define KESSOLO_DESKTOP_H
@@ -42,11 +42,6 @@ int desktopConnectionFd();
 // and reading what has arrived): a poll on the connection's fd cannot see
 // those, so they must be pumped before the loop sleeps.
 bool desktopEventsQueued();
-
-// Gives the window the program's teacup icon (built into the binary). Call
-// after SDL_Init and before the first SDL_SetVideoMode: both libraries hand
-// the icon to the window when they make it. Works without X11 too.
-void setWindowIcon();
 
 // Lets the window manager choose where the window goes, unless the user
 // asked for a place (SDL_VIDEO_WINDOW_POS, SDL_VIDEO_CENTERED). SDL2 under

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "icon.h"
 #include "timer.h"
 
 namespace {
@@ -161,3 +162,38 @@ void updateRectClipped(SDL_Surface* s, int x, int y, int w, int h) {
 long long partialUpdatePendingSince() { return gPartialUpdateAt; }
 
 void partialUpdateShown() { gPartialUpdateAt = 0; }
+
+void setWindowIcon() {
+    // Made once and kept: sdl12-compat may refer to the surface until it
+    // makes the window.
+    static SDL_Surface* icon = nullptr;
+    static Uint8 mask[kIconBytes];
+    if (!icon) {
+        // The table is red, green, blue, alpha in memory order, whatever the
+        // byte order of the machine.
+        const bool big = SDL_BYTEORDER == SDL_BIG_ENDIAN;
+        icon = SDL_CreateRGBSurfaceFrom(const_cast<unsigned char*>(kIconRGBA), kIconSize, kIconSize, 32,
+                                        kIconSize * 4, big ? 0xFF000000 : 0x000000FF,
+                                        big ? 0x00FF0000 : 0x0000FF00, big ? 0x0000FF00 : 0x00FF0000,
+                                        big ? 0x000000FF : 0xFF000000);
+        if (!icon) return;
+        // One bit per pixel, most significant first, rows padded to bytes:
+        // the pixels that are at least half opaque.
+        const int rowBytes = (kIconSize + 7) / 8;
+        for (int y = 0; y < kIconSize; ++y)
+            for (int x = 0; x < kIconSize; ++x)
+                if (kIconRGBA[(y * kIconSize + x) * 4 + 3] >= 128)
+                    mask[y * rowBytes + x / 8] |= static_cast<Uint8>(0x80 >> (x % 8));
+    }
+    // sdl12-compat hands the pixels with their alpha to SDL2, which writes
+    // them to _NET_WM_ICON; a mask would replace that alpha by all or
+    // nothing. Classic SDL makes an X11 icon pixmap, which has no alpha: it
+    // takes the mask, and the colours are copied rather than blended over
+    // black.
+    if (!isClassicSdl()) {
+        SDL_WM_SetIcon(icon, nullptr);
+    } else {
+        SDL_SetAlpha(icon, 0, SDL_ALPHA_OPAQUE);
+        SDL_WM_SetIcon(icon, mask);
+    }
+}

@@ -36,6 +36,11 @@ void quitVideoAtExit();
 // subsystem is left stopped: the toolkit's timers are the event loop's own.
 VideoStart startVideo();
 
+// Gives the window the program's teacup icon (built into the binary). Call
+// after SDL_Init and before the first SDL_SetVideoMode: both libraries hand
+// the icon to the window when they make it. Works without X11 too.
+void setWindowIcon();
+
 // Shows the display surface again as it stands, after the window's contents
 // were lost (uncovered, restored from an icon); nothing is repainted.
 void presentAgain(SDL_Surface* screen);

@@ -13,7 +13,8 @@ body as plain text; a bus with one that reads body markup (it lists
 
 Every row asserts: the red shows and stays until the end; the end comes
 with status 0 three seconds after the alarm; the alarm caption in
-_NET_WM_NAME (UTF-8) and WM_NAME (Latin-1, or COMPOUND_TEXT beyond it);
+_NET_WM_NAME (UTF-8) and WM_NAME (Latin-1, or COMPOUND_TEXT beyond it),
+the icon names empty;
 nothing on standard error; and with a server, the one notification it got:
 its summary as written, its body as received (escaped for a markup server
 only) and as the server would show it (a markup server's view: the body
@@ -195,6 +196,9 @@ class AlarmPathsTest(unittest.TestCase):
         else:
             self.assertEqual(kind, conn.atom("COMPOUND_TEXT"), "WM_NAME's type")
             self.assertEqual(decode_compound_text(raw), caption, "WM_NAME")
+        # The icon title stays the empty string the programs define.
+        for name in ("_NET_WM_ICON_NAME", "WM_ICON_NAME"):
+            self.assertEqual(conn.property_text(window, name), (True, ""), name)
 
     def check_notification(self, bus, capabilities, caption, pattern, clocks):
         markup = "body-markup" in capabilities

@@ -50,7 +50,11 @@ CTEST_SLOTS := $(shell echo $$(( ($(JOBS) + $(RUNS_AT_ONCE) - 1) / $(RUNS_AT_ONC
 # check hold it shared.
 RUN_LOCK := $(CURDIR)
 BESIDE := flock --close --shared $(RUN_LOCK)
-RUN_CTEST := scripts/run-ctest --jobs $(JOBS) --slots $(CTEST_SLOTS) --lock $(RUN_LOCK)
+# Every test run follows `scripts/install-deps test`, so a tool that a test
+# needs and that step installs is there: KESSOLO_REQUIRE_TOOLS=1 makes one
+# that is missing a failure that names it (a ctest run by hand skips such a
+# test and says what is missing).
+RUN_CTEST := env KESSOLO_REQUIRE_TOOLS=1 scripts/run-ctest --jobs $(JOBS) --slots $(CTEST_SLOTS) --lock $(RUN_LOCK)
 
 # Any sanitizer report fails the run. Leaks proven to lie inside SDL or the
 # X libraries are listed, each with its reason, in LSAN_SUPPRESSIONS when
@@ -157,7 +161,13 @@ test-asan: build-asan
 # The C++ sources follow .clang-format; the desktop entry, the manual pages
 # and the AppStream metainfo pass their validators. A metainfo file without
 # a content rating is an error here; the validator itself only notes it.
-# Last, every source file must name its licence (test-spdx).
+# The Python files (*.py and the scripts that start with a python "#!")
+# pass pyflakes3, the shell scripts shellcheck; the includes between the
+# units of sdl/ run one way only (scripts/check-layers). Last, every source
+# file must name its licence (test-spdx).
+# $(call first_line_is,INTERPRETER): an awk command that prints those of
+# its files whose "#!" line runs INTERPRETER (an extended regex).
+first_line_is = awk 'FNR == 1 { if ($$0 ~ "^\#!(.*[/ ])?$(1)[0-9.]*( |$$)") print FILENAME; nextfile }'
 test-lint: deps-test
 	@echo "== formatting, desktop entry, manual pages, metainfo"
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
@@ -165,6 +175,11 @@ test-lint: deps-test
 	appstreamcli validate --no-net --override=content-rating-missing=error data/*.metainfo.xml
 	for m in man/*.1; do out=$$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$$m" 2>&1 >/dev/null); \
 	  if [ -n "$$out" ]; then echo "$$m: $$out"; exit 1; fi; done
+	@echo "== Python (pyflakes3), shell scripts (shellcheck), the units' includes"
+	{ git ls-files -z '*.py'; git ls-files -z | xargs -0 $(call first_line_is,python) | tr '\n' '\0'; } \
+	  | xargs -0 pyflakes3
+	git ls-files -z | xargs -0 $(call first_line_is,(ba)?sh) | tr '\n' '\0' | xargs -0 shellcheck
+	scripts/check-layers
 	scripts/check-spdx
 
 # Every tracked source file (C++, Python, shell, CMake, make) carries the

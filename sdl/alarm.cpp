@@ -22,7 +22,7 @@ std::atomic<int> gBusy{0};  // helpers still at work
 
 // Runs `work` on a thread the process never waits for.
 template <class Work>
-void runAside(Work work) {
+void runOnDetachedThread(Work work) {
     gBusy.fetch_add(1);
     try {
         std::thread([work = std::move(work)]() mutable {
@@ -74,8 +74,8 @@ void startAlarmExtras(const AlarmNotice& notice) {
     // The device closed before the end three seconds after the red, so that
     // the process ends through exit() when nothing hangs.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2800);
-    runAside([until] { playChime(until); });
-    runAside([notice] { sendNotification(notice); });
+    runOnDetachedThread([until] { playChime(until); });
+    runOnDetachedThread([notice] { sendNotification(notice); });
 }
 
 bool alarmExtrasIdle() { return gBusy.load(std::memory_order_acquire) == 0; }

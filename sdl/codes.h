@@ -25,4 +25,20 @@ constexpr bool cursorPositionFits(int x, int y) { return x >= 0 && x <= 98999 &&
 constexpr int cursorAtCode(int x, int y) { return kCursorAtBase + x * 1000 + y; }
 constexpr int cursorColourCode(int r, int g, int b) { return kCursorColourBase + r * 1000000 + g * 1000 + b; }
 
+// What such a code asks for, read back.
+constexpr bool isCursorColourCode(int code) { return code >= kCursorColourFrom; }
+constexpr bool isCursorAtCode(int code) { return code >= kCursorAtBase && code < kCursorColourFrom; }
+struct CursorAt {
+    int x, y;
+};
+constexpr CursorAt cursorAtOf(int code) {
+    return {(code - kCursorAtBase) / 1000, (code - kCursorAtBase) % 1000};
+}
+struct CursorColour {
+    int r, g, b;
+};
+constexpr CursorColour cursorColourOf(int code) {
+    return {code / 1000000 - kCursorColourBase / 1000000, (code % 1000000) / 1000, code % 1000};
+}
+
 #endif

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <limits>
 
@@ -11,6 +10,7 @@
 #include "desktop.h"
 #include "timer.h"
 #include "view.h"
+#include "window.h"
 
 const char* const kSteepingLabels[19] = {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0", "4.5", "5.0",
                                          "5.5", "6.0", "6.5", "7.0", "7.5", "8.0", "8.5", "9.0", "9.5"};
@@ -42,14 +42,11 @@ void armFor(Uint32 due) {
 // clock), for the end to come three seconds after that, whatever the steps
 // after the red take.
 Uint32 showAlarm() {
-    refuseFocus();
     // Setting the mode again may hand back a new surface with undefined
     // pixels, so everything is taken from the surface it returns.
     if (SDL_Surface* s =
-            SDL_SetVideoMode(gAlarmWindow.width, gAlarmWindow.height, 0, SDL_HWSURFACE | SDL_HWPALETTE))
+            remakeWindowWithoutFocus(gAlarmWindow.width, gAlarmWindow.height, 0, kWindowVideoFlags))
         BasicView::BV_screen = s;
-    returnFocus(20);
-    attachDesktop();
     if (SDL_Surface* screen = BasicView::BV_screen) {
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 250, 0, 0));
         SDL_Flip(screen);
@@ -67,6 +64,19 @@ Uint32 showAlarm() {
 }  // namespace
 
 void setCountdownWindow(const CountdownWindow& w) { gAlarmWindow = w; }
+
+void setWindowLookAtStart(Screen& window) {
+    SDL_WarpMouse(111, 55);
+    window.setColor(222, 222, 222);
+}
+
+void addSteepingTimes(Screen& window, Box& box, RadBottGrup& knobs, const char* title) {
+    window.add(&box);
+    box.add(&knobs);
+    box.set(5, 5, 210, 100, 1);
+    knobs.set(title, 5, 5, 6, 2, 5, 55);
+    for (const char* label : kSteepingLabels) knobs.add(label);
+}
 
 void restartCountdownForTesting(CountdownClock clock, CountdownEnd end) {
     gClock = clock ? clock : timerClockMs;

@@ -11,6 +11,31 @@
 
 // ---------------------------------------------------------------- File
 
+namespace {
+// Opens `name` for reading if it is a regular file, else gives nothing.
+// Anything else in its place counts as no file: a FIFO would wait for a
+// writer, a device or socket give no end. What decides is the type of the
+// open descriptor itself, which opened without waiting (O_NONBLOCK), so that
+// nothing can be swapped in between; the descriptor then reads blocking
+// again, as a file should. The look at the name first only keeps devices
+// from being opened at all (opening some has effects of its own).
+FILE* openRegularFileForReading(const std::string& name) {
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* stream = fdopen(fd, "r");
+    if (!stream) close(fd);
+    return stream;
+}
+}  // namespace
+
 File::File() : FI_Stream(nullptr), FI_EOF(false) {}
 
 File::File(std::string name, char mode) : File() { Open(std::move(name), mode); }
@@ -29,6 +54,11 @@ void File::Open(std::string name, char mode) {
     }
     const char m[2] = {mode, '\0'};
     FI_Stream = std::fopen(FI_Name.c_str(), m);
+}
+
+void File::OpenRegular(std::string name) {
+    FILE* stream = openRegularFileForReading(name);
+    Attach(std::move(name), stream);
 }
 
 void File::Attach(std::string name, FILE* stream) {

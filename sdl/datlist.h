@@ -18,6 +18,10 @@ public:
 
     // Opens the file for reading ('r') or as fopen's mode says.
     void Open(std::string name, char mode);
+    // Opens the file for reading only when it is a regular file (a language
+    // file): anything else in its place, a FIFO, a device, a socket, counts
+    // as no file.
+    void OpenRegular(std::string name);
     // Reads from a stream opened elsewhere, under `name`; Close closes it.
     void Attach(std::string name, FILE* stream);
     bool IsOpen() const;
@@ -28,6 +32,12 @@ public:
     void WriteLine(std::string text);
     void Close();
 };
+
+// The largest language file that is read. A complete translation is about
+// 900 bytes; a file a thousand times that is no translation (a log or an
+// archive saved under the name), and reading it would keep the window blank
+// for seconds and take memory by the hundred megabytes.
+inline constexpr long long kMaxLanFileBytes = 1024 * 1024;
 
 class DatList {
 public:

@@ -6,6 +6,7 @@
 
 #include "desktop.h"
 #include "desktop_x11.h"
+#include "monitors.h"
 
 using namespace x11;
 
@@ -81,12 +82,12 @@ bool frameHoldsWindow() {
 // True when our window's _NET_WM_STATE holds the state.
 bool hasNetWmState(Atom state) { return listHoldsAtom(gState.topLevel, atoms().netWmState, state, 64); }
 
-// A window that lies outside the screen, wholly or in part (placed there,
-// moved away, or left there by a screen that shrank), is moved the least
-// way that shows all of it, frame and all; one that shows whole stays where
-// it is. The screen is the root window's area. A move request places the
-// frame's top-left corner (the default gravity), or the window's own
-// without a frame.
+// A window that lies on no monitor, or partly outside every monitor (placed
+// there, moved away, left there by a screen that shrank or a monitor that
+// went), is moved the least way that shows all of it, frame and all, on one
+// monitor; one that shows whole on a monitor stays where it is. A move
+// request places the frame's top-left corner (the default gravity), or the
+// window's own without a frame.
 void bringIntoView() {
     // A frame smaller than the window it holds is not yet where the window
     // manager keeps it: openbox, showing a minimised window again, grows the
@@ -96,14 +97,12 @@ void bringIntoView() {
     // off the screen. The place is taken once the frame holds the window
     // again; a shaded window's frame never does, and is measured as it is.
     if (!hasNetWmState(atoms().netWmStateShaded)) waitFor(frameHoldsWindow, 500);
-    XWindowAttributes frame, root;
-    if (!XGetWindowAttributes(gState.display, outermost(gState.topLevel), &frame) ||
-        !XGetWindowAttributes(gState.display, frame.root, &root))
-        return;
-    const int w = frame.width + 2 * frame.border_width, h = frame.height + 2 * frame.border_width;
-    const int x = std::clamp(frame.x, 0, std::max(0, root.width - w));
-    const int y = std::clamp(frame.y, 0, std::max(0, root.height - h));
-    if (x != frame.x || y != frame.y) XMoveWindow(gState.display, gState.topLevel, x, y);
+    XWindowAttributes frame;
+    if (!XGetWindowAttributes(gState.display, outermost(gState.topLevel), &frame)) return;
+    const Area at{frame.x, frame.y, frame.width + 2 * frame.border_width,
+                  frame.height + 2 * frame.border_width};
+    const Spot to = leastMoveOnto(at, monitorAreas(gState.display, frame.root));
+    if (to.x != frame.x || to.y != frame.y) XMoveWindow(gState.display, gState.topLevel, to.x, to.y);
 }
 
 // A minimised window is shown again.

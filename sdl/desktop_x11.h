@@ -11,8 +11,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <ctime>
 #include <vector>
+
+#include "timer.h"
 
 namespace x11 {
 
@@ -111,7 +112,7 @@ void withErrorsIgnored(Requests requests) {
 // holds; returns whether it did.
 template <class Condition>
 bool waitFor(Condition done, int ms) {
-    const timespec pause{0, 2000000};
+    const timespec pause = timespecOfNs(2 * kNsPerMs);
     for (int waited = 0; !done(); waited += 2) {
         if (waited >= ms) return false;
         nanosleep(&pause, nullptr);

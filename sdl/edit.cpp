@@ -76,7 +76,8 @@ bool Edit::IsItemAktiv(const char c) {
             BV_Text.erase(static_cast<std::size_t>(p), 1);
             BV_Text.push_back(' ');
         }
-    } else if (code >= 49 && code <= 126) {
+    } else if (code >= 49 &&
+               code <= 126) {  // from '1': '0' and space cannot be typed, kept as the toolkit defines it
         if (n > 0) {
             BV_Text.insert(static_cast<std::size_t>(p), 1, c);
             BV_Text.erase(static_cast<std::size_t>(n), 1);

@@ -12,7 +12,7 @@ class Edit : public BasicView {
 public:
     Text ED_Text;
     int ED_SA;  // glyph size
-    int ED_x;
+    int ED_x;   // ED_x, ED_y and s: nothing uses them, kept as the toolkit defines it
     int ED_y;
     int ED_CurserX;
     int ED_CurserY;
@@ -20,7 +20,7 @@ public:
     int ED_CurserPos;  // index of the character at the cursor
     char s;
 
-    explicit Edit(int unused = 0);
+    explicit Edit(int unused = 0);  // the argument does nothing, kept as the toolkit defines it
 
     void set(std::string s, int x, int y, int h);
     void paint(int r, int g, int b);

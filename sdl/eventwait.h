@@ -20,6 +20,17 @@
 // timers and call again). Main thread only.
 bool waitForEventOrTimer();
 
+// SIGINT and SIGTERM end the program at every point of its life. Installed
+// at the start of main, before SDL, which then leaves them to us. While the
+// event loop runs (between the two calls below) a signal asks the loop to
+// end, as a quit event does, and wakes it; at any other time (the start,
+// SDL's own waits inside it, the end) it ends the process at once with
+// status 0, the status of every ending.
+void endOnQuitSignals();
+void eventLoopRunning(bool running);
+// True once a quit signal came while the event loop ran.
+bool quitSignalled();
+
 // Posts an event from any thread and wakes the sleeping loop for it;
 // returns what SDL_PushEvent returns.
 int pushEventAndWake(SDL_Event* ev);

@@ -76,6 +76,8 @@ void RadBottGrup::add(std::string s) { RB_array.emplace_back(std::move(s)); }
 
 void RadBottGrup::paint() {
     if (!BV_paintIt) return;
+    // Only the maximum corner starts again; the minimum stays from the last
+    // paint, where the layout put it anyway (kept as the toolkit defines it).
     BV_maxx = 0;
     BV_maxy = 0;
     RB_ZeilUmbrMerkY = 0;
@@ -117,6 +119,8 @@ void RadBottGrup::paint() {
 
 bool RadBottGrup::IfItemKlick(long x, long y) {
     if (!takesClicks() || !isIn(x, y)) return false;
+    // A click anywhere in the group selects the first knob while none is
+    // (kept as the toolkit defines it).
     if (RB_welch == 0) RB_welch = 1;
     for (std::size_t k = 0; k < RB_array.size(); ++k) {
         if (RB_array[k].isIn(x, y)) {

@@ -11,6 +11,8 @@
 
 class RadBottKnopf : public BasicView {
 public:
+    // The group's width and height, stored and never drawn with: kept as the
+    // toolkit defines it.
     int RK_B;
     int RK_H;
     int RK_SH;  // glyph size of marker and label

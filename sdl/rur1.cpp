@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "rur1.h"
 
-#include <cstdlib>
-
 #include "alarm.h"
 #include "countdown.h"
+#include "eventwait.h"
 #include "streams.h"
 #include "timer.h"
 
@@ -42,18 +41,13 @@ void Start::OnClick(const int w) {
 void Start::setZges(const std::string s) { Zges = labelToSeconds(s, Zges); }
 
 void assembleWindow(Start& w) {
-    SDL_WarpMouse(111, 55);
-    w.setColor(222, 222, 222);
+    setWindowLookAtStart(w);
     w.setLanFile("rur1.txt");
     TeeFertig = BasicView::getLanText(kAlarmText);
     FertigSeit = readyPattern(kAlarmText);
     w.add(&w.bt1);
     w.bt1.set(kInfoButtonLabel, X - 13, Y - 9, 13, 10, "n");
-    w.add(&w.bx1);
-    w.bx1.add(&w.rb1);
-    w.bx1.set(5, 5, 210, 100, 1);
-    w.rb1.set(kGroupTitle, 5, 5, 6, 2, 5, 55);
-    for (const char* label : kSteepingLabels) w.rb1.add(label);
+    addSteepingTimes(w, w.bx1, w.rb1, kGroupTitle);
     w.add(&w.tx1);
     w.tx1.set(kInfoText, 9, 22, 2, "");
     w.tx1.BV_paintIt = false;
@@ -64,9 +58,10 @@ void assembleWindow(Start& w) {
 #ifndef KESSOLO_NO_MAIN
 int main(int, char**) {
     prepareStandardStreams();
+    endOnQuitSignals();
     setRevision(Revision::Kessolo);
     Start w;
-    if (w.init(X, Y, 0, SDL_HWSURFACE | SDL_HWPALETTE)) {
+    if (w.init(X, Y, 0, kWindowVideoFlags)) {
         assembleWindow(w);
         setCountdownWindow({X, Y, &TeeFertig, &FertigSeit});
         armTimer(TimerSlot::Countdown, 1, Uhrtick);

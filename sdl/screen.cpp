@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "screen.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "button.h"
@@ -16,6 +14,7 @@
 #include "text.h"
 #include "timer.h"
 #include "video.h"
+#include "window.h"
 
 // ---------------------------------------------------------------- Box
 
@@ -93,12 +92,26 @@ void Box::AllesDeaktivieren() {
 
 // ---------------------------------------------------------------- text cursor
 
+namespace {
+// The cursor's height at start.
+constexpr int kCursorHeight = 10;
+}  // namespace
+
 int CursX = 0, CursY = 0;
 int CursXm = 0, CursYm = 0;
-int CursGr = 10;
+int CursGr = kCursorHeight;
 bool CursShow = false;
 bool CursEnd = false;
 int CursHGr = 0, CursHGg = 0, CursHGb = 0;
+
+void resetCursorForTesting() {
+    CursX = CursY = 0;
+    CursXm = CursYm = 0;
+    CursGr = kCursorHeight;
+    CursShow = false;
+    CursEnd = false;
+    CursHGr = CursHGg = CursHGb = 0;
+}
 
 Uint32 Curs(Uint32) {
     SDL_Surface* screen = BasicView::BV_screen;
@@ -154,52 +167,9 @@ Screen::Screen() = default;
 
 Screen::~Screen() = default;
 
-namespace {
-// One of the two set-up errors, with SDL's reason, on standard output. When
-// the X11 display could not be opened, Xlib's side of it is added: SDL
-// reports the driver as missing, or settles on one that shows nothing.
-void reportSetupError(const char* what) {
-    std::string line = std::string(what) + SDL_GetError();
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (!driver || std::strcmp(driver, "x11") == 0) {
-        const std::string why = whyNoX11Display();
-        if (!why.empty()) line += " (" + why + ")";
-    }
-    trace(line.c_str());
-}
-}  // namespace
-
 bool Screen::init(int w, int h, int bpp, Uint32 flags) {
-    static const bool quitRegistered = std::atexit(quitVideoAtExit) == 0;
-    (void)quitRegistered;
-    // With fewer descriptors the window would open but, with sdl12-compat,
-    // never show its caption: Xlib could not open its locale tables.
-    const long descriptors = allowDescriptors();
-    if (descriptors < kMinDescriptors) {
-        const std::string line = "Kann SDL nicht initialisieren: too few file descriptors (ulimit -n " +
-                                 std::to_string(descriptors) + ", at least " +
-                                 std::to_string(kMinDescriptors) + " needed)";
-        trace(line.c_str());
-        return false;
-    }
-    // A display lost while SDL opens it, too, ends the program at once.
-    endOnLostDisplay();
-    switch (startVideo()) {
-        case VideoStart::Started: break;
-        case VideoStart::Failed: reportSetupError("Kann SDL nicht initialisieren: "); return false;
-        case VideoStart::NoDisplay:
-            SDL_SetError("no display found");
-            reportSetupError("Kann Videomodus nicht setzen:");
-            return false;
-    }
-    setWindowIcon();
-    BV_screen = SDL_SetVideoMode(w, h, bpp, flags);
-    if (!BV_screen) {
-        reportSetupError("Kann Videomodus nicht setzen:");
-        return false;
-    }
-    attachDesktop();
-    letWindowManagerPlace();
+    BV_screen = openWindow(w, h, bpp, flags);
+    if (!BV_screen) return false;
     SDL_EnableUNICODE(1);
     SDL_EnableKeyRepeat(555, 111);
     BV_StartX = BV_StartY = 0;
@@ -212,11 +182,18 @@ bool Screen::init(int w, int h, int bpp, Uint32 flags) {
 void Screen::Run() {
     // Without a window there is nothing to wait for.
     if (!BV_screen) return;
+    struct Running {
+        Running() { eventLoopRunning(true); }
+        ~Running() { eventLoopRunning(false); }
+    } const running;
     for (;;) {
         // A timer that came due runs before the next event, so that a burst
         // of clicks, each with its repaint, cannot hold a tick back.
+        if (quitSignalled()) return;
         runDueTimers();
-        if (!waitForEventOrTimer()) continue;
+        const bool queued = waitForEventOrTimer();
+        if (quitSignalled()) return;
+        if (!queued) continue;
         if (SDL_WaitEvent(&BV_ev) == 0) return;
         if (!handleEvent(BV_ev)) return;
     }
@@ -241,13 +218,14 @@ bool Screen::handleEvent(const SDL_Event& received) {
         case SDL_QUIT: return false;
         case SDL_USEREVENT: {
             const int code = ev.user.code;
-            if (code >= kCursorColourFrom) {
-                CursHGr = code / 1000000 - kCursorColourBase / 1000000;
-                CursHGg = (code % 1000000) / 1000;
-                CursHGb = code % 1000;
-            } else if (code >= kCursorAtBase) {
-                const int at = code - kCursorAtBase;
-                CursStart(true, at / 1000, at % 1000);
+            if (isCursorColourCode(code)) {
+                const CursorColour colour = cursorColourOf(code);
+                CursHGr = colour.r;
+                CursHGg = colour.g;
+                CursHGb = colour.b;
+            } else if (isCursorAtCode(code)) {
+                const CursorAt at = cursorAtOf(code);
+                CursStart(true, at.x, at.y);
             } else {
                 OnClick(code);
                 paintall();

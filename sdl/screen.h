@@ -69,6 +69,10 @@ extern int CursHGr, CursHGg, CursHGb;  // erase colour
 Uint32 Curs(Uint32 interval);
 void CursLoesch();
 
+// For tests: the cursor's variables back to the values the program starts
+// with.
+void resetCursorForTesting();
+
 class Screen : public Box {
 public:
     Screen();

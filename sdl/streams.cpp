@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -89,4 +91,33 @@ void prepareStandardStreams() {
         if (opened < 0 && fd == STDOUT_FILENO) gNoStandardOutput = true;
     }
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+long allowDescriptors() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return kMinDescriptors;  // unknown: let it try
+    const auto wanted = static_cast<rlim_t>(kMinDescriptors);
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        rlimit raised = limit;
+        raised.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= wanted ? wanted : limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > static_cast<rlim_t>(LONG_MAX)) return LONG_MAX;
+    return static_cast<long>(limit.rlim_cur);
+}
+
+std::string threadShortage() {
+    pthread_t probe;
+    const int failed = pthread_create(
+        &probe, nullptr, [](void*) -> void* { return nullptr; }, nullptr);
+    if (failed == 0) {
+        pthread_join(probe, nullptr);
+        return {};
+    }
+    rlimit limit{};
+    if (failed == EAGAIN && getrlimit(RLIMIT_NPROC, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return "no thread to spare: the limit of processes and threads is reached, ulimit -u " +
+               std::to_string(limit.rlim_cur);
+    return std::string("no thread could be started: ") + std::strerror(failed);
 }

@@ -5,6 +5,7 @@
 #define KESSOLO_STREAMS_H
 
 #include <cstddef>
+#include <string>
 
 // Writes one diagnostic line (a line feed is added) to standard output at
 // once, in one write. A line that standard output cannot take right away (a
@@ -23,5 +24,21 @@ bool writeLineIfRoom(int fd, const char* text, std::size_t length);
 // or file takes the place of standard output, and ignores SIGPIPE, so that a
 // reader of standard output that leaves does not end the program.
 void prepareStandardStreams();
+
+// The fewest open file descriptors the program starts with: the standard
+// streams, up to two display connections, the event loop's eventfd and
+// timerfd, and room for the files and libraries opened on the way (the
+// language file, Xlib's locale tables that the caption needs, the alarm's).
+constexpr long kMinDescriptors = 16;
+
+// Raises the soft limit of open file descriptors to kMinDescriptors where
+// it is lower and the hard limit allows; returns the limit then in effect.
+long allowDescriptors();
+
+// Why the process cannot start one more thread (SDL needs some for its
+// window and events), in words for the set-up line; empty when it can.
+// Asked when the set-up failed: the failure SDL reports then may speak of
+// a missing display instead.
+std::string threadShortage();
 
 #endif

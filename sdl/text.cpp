@@ -41,6 +41,7 @@ void Text::set(std::string tex, int px, int py, int h, std::string f) {
 int Text::paint(int CursPos, int r, int g, int b) {
     if (!BV_paintIt) return 0;
     TX_CursPos = static_cast<unsigned int>(CursPos);
+    // The background is taken but never drawn with (kept as the toolkit defines it).
     if (r >= 0) {
         BV_Rhg = r;
         BV_Ghg = g;

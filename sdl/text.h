@@ -15,6 +15,8 @@ public:
     int TX_abst;  // spacing after every glyph
     int TX_SB;    // width of the glyph drawn last
     int TX_SH;    // height of the glyph drawn last; the line-feed step
+    // The pen at the line's start, and the drawing colour as set found it:
+    // nothing reads them, kept as the toolkit defines it.
     int TX_posXalt, TX_posYalt;
     int TX_Rmerk, TX_Gmerk, TX_Bmerk;
     int TX_fak;  // glyph size, 1 or 2

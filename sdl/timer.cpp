@@ -17,17 +17,17 @@ Slot& slotOf(TimerSlot s) { return gSlots[static_cast<int>(s)]; }
 long long timerClockNs() {
     timespec ts{};
     clock_gettime(kTimerClock, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+    return static_cast<long long>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
 }
 
-Uint32 timerClockMs() { return static_cast<Uint32>(timerClockNs() / 1000000LL); }
+Uint32 timerClockMs() { return static_cast<Uint32>(timerClockNs() / kNsPerMs); }
 
 void armTimer(TimerSlot s, Uint32 ms, TimerFunction fn) {
     Slot& slot = slotOf(s);
     slot.pending = true;
     slot.interval = ms == 0 ? 1 : ms;
     slot.fn = fn;
-    slot.due = (timerClockNs() / 1000000LL + slot.interval) * 1000000LL;
+    slot.due = (timerClockNs() / kNsPerMs + slot.interval) * kNsPerMs;
 }
 
 void disarmTimer(TimerSlot s) { slotOf(s).pending = false; }

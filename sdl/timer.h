@@ -46,6 +46,14 @@ inline constexpr clockid_t kTimerClock = CLOCK_BOOTTIME;
 // Nanoseconds of kTimerClock.
 long long timerClockNs();
 
+// Nanoseconds in a millisecond and in a second, and a time in nanoseconds
+// (not negative) as the system's calls take it.
+inline constexpr long long kNsPerMs = 1000000LL;
+inline constexpr long long kNsPerSecond = 1000000000LL;
+inline timespec timespecOfNs(long long ns) {
+    return {static_cast<time_t>(ns / kNsPerSecond), static_cast<long>(ns % kNsPerSecond)};
+}
+
 // Milliseconds of kTimerClock (it wraps after 49 days, as SDL_GetTicks
 // does; compare by difference).
 Uint32 timerClockMs();

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "video.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
-#include <sys/resource.h>
 
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "icon.h"
 #include "timer.h"
@@ -72,9 +74,110 @@ bool onInvisibleDriver() {
 const char* const kClassicDisplayDrivers[] = {"x11",   "dga", "nanox", "fbcon",  "directfb",
                                               "ps2gs", "ps3", "ggi",   "svgalib"};
 
+// SDL2 under sdl12-compat connects to the session bus inside SDL_Init (for
+// the screen saver and input methods, neither of which this window needs):
+// it waits without a limit for a bus that accepts and never answers, runs
+// `dbus-launch --autolaunch` when no bus is named, and then never reads the
+// connection, so the bus queues every signal for it. While SDL starts, the
+// session bus is named as a socket that cannot exist; the connection fails
+// at once and SDL2 gives D-Bus up for the rest of the run. The user's
+// setting is back afterwards, for the notification at the alarm. Classic
+// SDL does not speak D-Bus; the variable is hidden from it just the same.
+class SessionBusHidden {
+public:
+    SessionBusHidden() {
+        if (const char* address = std::getenv(kVariable)) {
+            saved_ = address;
+            wasSet_ = true;
+        }
+        setenv(kVariable, kNowhere, 1);
+    }
+    ~SessionBusHidden() {
+        if (wasSet_)
+            setenv(kVariable, saved_.c_str(), 1);
+        else
+            unsetenv(kVariable);
+    }
+    SessionBusHidden(const SessionBusHidden&) = delete;
+    SessionBusHidden& operator=(const SessionBusHidden&) = delete;
+
+private:
+    static constexpr const char* kVariable = "DBUS_SESSION_BUS_ADDRESS";
+    // A path below a file that is no directory: connect fails with ENOTDIR
+    // whoever runs the program and whatever the file system holds.
+    static constexpr const char* kNowhere = "unix:path=/dev/null/no-session-bus";
+    std::string saved_;
+    bool wasSet_ = false;
+};
+
+// The default visual of the display SDL is about to open, and a visual with
+// 8 bits to each of red, green and blue to show the window in instead, where
+// the default one has other channels. On a screen of depth 30 (10 bits a
+// channel) classic SDL shows only black, and SDL2 under sdl12-compat turns
+// to OpenGL for it (32 threads, some 100 MB). A depth-24 TrueColor visual
+// is taken where the screen offers one, else a depth-32 one (whose top byte
+// no one reads without a compositor). Both libraries show the window in the
+// visual SDL_VIDEO_X11_VISUALID names; a visual the user named stays.
+struct ScreenVisual {
+    int depth = 0;        // of the default visual; 0 when no display opened
+    VisualID better = 0;  // 0 when the default one will do or none is better
+};
+
+bool eightBitChannels(const XVisualInfo& v) {
+    return v.c_class == TrueColor && v.red_mask == 0xFF0000 && v.green_mask == 0xFF00 && v.blue_mask == 0xFF;
+}
+
+ScreenVisual inspectScreenVisual(Display* display) {
+    ScreenVisual found;
+    if (!display) return found;
+    const int screen = DefaultScreen(display);
+    XVisualInfo wanted{};
+    wanted.visualid = XVisualIDFromVisual(DefaultVisual(display, screen));
+    wanted.screen = screen;
+    int count = 0;
+    if (XVisualInfo* current = XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &wanted, &count)) {
+        found.depth = current->depth;
+        const bool fine = current->depth == 24 && eightBitChannels(*current);
+        XFree(current);
+        if (!fine) {
+            XVisualInfo* all = XGetVisualInfo(display, VisualScreenMask, &wanted, &count);
+            for (const int depth : {24, 32}) {
+                for (int i = 0; all && i < count && !found.better; ++i)
+                    if (all[i].depth == depth && eightBitChannels(all[i])) found.better = all[i].visualid;
+            }
+            if (all) XFree(all);
+        }
+    }
+    return found;
+}
+
+int gScreenDepth = 0;
+
+// The connection through which the screen is looked at before SDL starts,
+// or null where SDL will not use X11. It is closed only after SDL has
+// opened its own: an X server may take some 25 ms to accept a connection
+// that comes right after another one closed.
+Display* openScreenProbe() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if ((driver && std::strcmp(driver, "x11") != 0) || std::getenv("SDL_VIDEO_X11_VISUALID")) return nullptr;
+    return XOpenDisplay(nullptr);
+}
+
+// Chooses the visual for SDL before it starts; remembers the screen's depth.
+void chooseVisual(Display* probe) {
+    if (!probe) return;
+    const ScreenVisual visual = inspectScreenVisual(probe);
+    gScreenDepth = visual.depth;
+    if (!visual.better) return;
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(visual.better));
+    setenv("SDL_VIDEO_X11_VISUALID", id, 1);
+}
+
 // SDL_Init of the timer and the video. A driver the user named is used as
 // named; otherwise only the drivers that show the window count.
 VideoStart initVideo() {
+    const SessionBusHidden offTheBus;
     const Uint32 subsystems = SDL_INIT_TIMER | SDL_INIT_VIDEO;
     if (std::getenv("SDL_VIDEODRIVER") || !isClassicSdl()) {
         if (SDL_Init(subsystems) < 0) return VideoStart::Failed;
@@ -107,20 +210,6 @@ bool sdl2HasNoDisplay() {
 }
 }  // namespace
 
-long allowDescriptors() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return kMinDescriptors;  // unknown: let it try
-    const auto wanted = static_cast<rlim_t>(kMinDescriptors);
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
-        rlimit raised = limit;
-        raised.rlim_cur =
-            limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= wanted ? wanted : limit.rlim_max;
-        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
-    }
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > static_cast<rlim_t>(LONG_MAX)) return LONG_MAX;
-    return static_cast<long>(limit.rlim_cur);
-}
-
 void quitVideoAtExit() {
     if (!sdl2HasNoDisplay()) SDL_Quit();
 }
@@ -130,16 +219,47 @@ bool isClassicSdl() {
     return v->major == 1 && v->minor == 2 && v->patch < 50;
 }
 
+std::string screenDepthTrouble() {
+    if (isClassicSdl() || gScreenDepth == 0 || gScreenDepth >= 15) return {};
+    return "the screen has " + std::to_string(gScreenDepth) +
+           "-bit colour, which SDL 1.2 on SDL2 (sdl12-compat) cannot show; classic SDL 1.2 can";
+}
+
 VideoStart startVideo() {
+    Display* probe = openScreenProbe();
+    chooseVisual(probe);
     preferLightPresentation();
     keepPressesToTheWindow();
     scaleLikeTheDesktop();
     const VideoStart started = initVideo();
+    if (probe) XCloseDisplay(probe);
     // The toolkit's timers are deadlines of the event loop's own wait. SDL's
     // timer thread is not needed, and classic SDL's wakes every millisecond
     // for as long as the subsystem is up, timers or not.
     if (started == VideoStart::Started) SDL_QuitSubSystem(SDL_INIT_TIMER);
     return started;
+}
+
+void setPaletteForTheWindow(SDL_Surface* screen) {
+    if (!screen || !screen->format->palette || screen->format->BitsPerPixel != 8) return;
+    // The colours the windows are drawn in, exactly: black lines and text,
+    // the white and grey faces, the alarm's red and the cursor's; then a
+    // cube of six levels a channel and a ramp of greys for anything else.
+    SDL_Color colours[256];
+    int n = 0;
+    for (const SDL_Color c : {SDL_Color{0, 0, 0, 0}, SDL_Color{255, 255, 255, 0}, SDL_Color{222, 222, 222, 0},
+                              SDL_Color{250, 0, 0, 0}, SDL_Color{255, 0, 0, 0}})
+        colours[n++] = c;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                colours[n++] = {static_cast<Uint8>(r * 51), static_cast<Uint8>(g * 51),
+                                static_cast<Uint8>(b * 51), 0};
+    for (int k = 0; n < 256; ++k) {
+        const auto grey = static_cast<Uint8>(8 + k * 7);
+        colours[n++] = {grey, grey, grey, 0};
+    }
+    SDL_SetColors(screen, colours, 0, 256);
 }
 
 void presentAgain(SDL_Surface* screen) {
@@ -161,7 +281,7 @@ void updateRectClipped(SDL_Surface* s, int x, int y, int w, int h) {
 
 long long partialUpdatePendingSince() { return gPartialUpdateAt; }
 
-void partialUpdateShown() { gPartialUpdateAt = 0; }
+void clearPendingPartialUpdate() { gPartialUpdateAt = 0; }
 
 void setWindowIcon() {
     // Made once and kept: sdl12-compat may refer to the surface until it

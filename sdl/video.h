@@ -6,21 +6,18 @@
 
 #include <SDL.h>
 
+#include <string>
+
 // True for the classic SDL 1.2 library (1.2.15 and before); false for
 // sdl12-compat, which counts on from 1.2.50.
 bool isClassicSdl();
 
 enum class VideoStart { Started, Failed, NoDisplay };
 
-// The fewest open file descriptors the program starts with: the standard
-// streams, up to two display connections, the event loop's eventfd and
-// timerfd, and room for the files and libraries opened on the way (the
-// language file, Xlib's locale tables that the caption needs, the alarm's).
-constexpr long kMinDescriptors = 16;
-
-// Raises the soft limit of open file descriptors to kMinDescriptors where
-// it is lower and the hard limit allows; returns the limit then in effect.
-long allowDescriptors();
+// Why SDL could not show a window on the screen it opened, when the screen
+// is the cause (too few colours for the library), in words for the set-up
+// line; empty otherwise.
+std::string screenDepthTrouble();
 
 // Registered with atexit in place of SDL_Quit: SDL's teardown, except where
 // it would crash (SDL2 under sdl12-compat with no display left, every output
@@ -41,6 +38,11 @@ VideoStart startVideo();
 // the icon to the window when they make it. Works without X11 too.
 void setWindowIcon();
 
+// On a screen of 256 colours, gives the display surface a palette that
+// holds the colours the windows are drawn in, so that the grey face stays
+// grey; does nothing on other screens.
+void setPaletteForTheWindow(SDL_Surface* screen);
+
 // Shows the display surface again as it stands, after the window's contents
 // were lost (uncovered, restored from an icon); nothing is repainted.
 void presentAgain(SDL_Surface* screen);
@@ -53,7 +55,8 @@ void updateRectClipped(SDL_Surface* s, int x, int y, int w, int h);
 // waiting to be shown. sdl12-compat shows a partial update only on a later
 // pump, so the event loop pumps soon after one.
 long long partialUpdatePendingSince();
-// The event loop has pumped long enough after the last partial update.
-void partialUpdateShown();
+// Forgets the last partial update: the event loop has pumped long enough
+// after it for it to be shown.
+void clearPendingPartialUpdate();
 
 #endif

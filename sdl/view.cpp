@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "view.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -141,35 +139,6 @@ void BasicView::postUserEvent(int code) {
 }
 
 namespace {
-// Opens the language file for reading if it is a regular file, else gives
-// nothing. Anything else in its place counts as no file: a FIFO would wait
-// for a writer, a device or socket give no end. What decides is the type of
-// the open descriptor itself, which opened without waiting (O_NONBLOCK), so
-// that nothing can be swapped in between; the descriptor then reads
-// blocking again, as a file should. The look at the name first only keeps
-// devices from being opened at all (opening some has effects of its own).
-FILE* openRegularFileForReading(const std::string& name) {
-    struct stat st;
-    if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return nullptr;
-    }
-    FILE* stream = fdopen(fd, "r");
-    if (!stream) close(fd);
-    return stream;
-}
-
-// The largest language file that is read. A complete translation is about
-// 900 bytes; a file a thousand times that is no translation (a log or an
-// archive saved under the name), and reading it would keep the window blank
-// for seconds and take memory by the hundred megabytes.
-constexpr long long kMaxLanFileBytes = 1024 * 1024;
-
 // The one line on standard error that says the file was not read.
 void refuseLanFile(const std::string& name, const char* why) {
     const std::string line = textToUtf8(name) + " nicht gelesen: " + why;
@@ -179,7 +148,7 @@ void refuseLanFile(const std::string& name, const char* why) {
 
 bool BasicView::setLanFile(std::string name) {
     File f;
-    f.Attach(name, openRegularFileForReading(name));
+    f.OpenRegular(name);
     if (!f.IsOpen()) return true;
     // Every text stays untranslated unless the whole file was read.
     const char* refused = nullptr;
@@ -188,8 +157,13 @@ bool BasicView::setLanFile(std::string name) {
         // The size first, so that a large file is not read at all; then what
         // was read, for a file that grows meanwhile.
         long long read = f.Size();
+        bool first = true;
         while (read <= kMaxLanFileBytes && !f.FI_EOF) {
             std::string key = f.ReadLine();
+            // An editor that saves UTF-8 with a byte-order mark puts it in
+            // front of the first key; it is no part of the text.
+            if (first && key.compare(0, 3, "\xEF\xBB\xBF") == 0) key.erase(0, 3);
+            first = false;
             std::string value = f.ReadLine();
             hashToLineFeed(key);
             hashToLineFeed(value);

@@ -37,7 +37,7 @@ class AlarmTest(unittest.TestCase):
         self.alarm_caption = "Tee fertig"
         if xs.CONFIG.translated:
             if self.program != "kessolo":
-                self.skipTest("only kessolo reads a language file")
+                self.fail("--translated is for --program=kessolo: only kessolo reads a language file")
             with open(os.path.join(self.cwd, "rur1.txt"), "w", encoding="utf-8") as f:
                 f.write(LANGUAGE_FILE)
             self.pictures = "kessolo-translated"
@@ -73,7 +73,7 @@ class AlarmTest(unittest.TestCase):
 
             t_exit, rc = s.watcher.wait_exit(5)
             self.assertEqual(rc, 0, s.output_summary())
-            self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN,
+            self.assertAlmostEqual(t_exit - t_alarm, 3, delta=xs.scaled(0.5),
                                    msg="exit %.3f s after the alarm" % (t_exit - t_alarm))
 
 

@@ -1,27 +1,26 @@
 # SPDX-License-Identifier: MIT
 """What the alarm does beyond the window, after choosing "0.5".
 
---case=heard: the chime and the notification. SDL's disk audio driver writes
+test_heard: the chime and the notification. SDL's disk audio driver writes
 the samples the program plays into a file, which is checked against the
 chime's design below; a private session bus (dbus-daemon, started here)
 with the notification server of notification_server.py records the
 notification, whose every field is checked. With --translated, kessolo runs
 beside a language file that translates the alarm and the notification.
 
---case=nothing: no audio device (no sound server, ALSA with no device at
+test_nothing: no audio device (no sound server, ALSA with no device at
 all) and no session bus: the alarm, its caption and the end are as before,
 and the program writes nothing to standard error.
 
---case=hanging: a sound server that takes the connection and never answers,
+test_hanging: a sound server that takes the connection and never answers,
 and a session bus that stops answering (its daemon stopped) before the
 alarm: the end still comes three seconds after the red. (The bus answers
-at start: SDL2 itself talks to it while the window opens.) With --close,
-the window is closed during the red instead, while both are still
+at start, though the program does not use it then.) In
+test_hanging_close the window is closed during the red instead, while both are still
 unanswered: the program ends at once with status 0.
 
 Usage: test_alarm_extras.py --kessolo EXE --plain EXE --source-dir DIR
-         --case=heard|nothing|hanging [--program=kessolo|plain] [--translated]
-         [--close]
+         [--program=kessolo|plain] [--translated] [test names]
 """
 
 import json
@@ -225,7 +224,7 @@ class AlarmExtrasTest(unittest.TestCase):
         self.body_pattern = "Fertig seit %s Uhr, nach 0.5 Minuten Ziehzeit"
         if xs.CONFIG.translated:
             if self.program != "kessolo":
-                self.skipTest("only kessolo reads a language file")
+                self.fail("--translated is for --program=kessolo: only kessolo reads a language file")
             with open(os.path.join(self.cwd, "rur1.txt"), "w", encoding="utf-8") as f:
                 f.write(LANGUAGE_FILE)
             self.caption = "Tea ready"
@@ -249,7 +248,7 @@ class AlarmExtrasTest(unittest.TestCase):
     def check_end(self, s, t_alarm):
         t_exit, rc = s.watcher.wait_exit(6)
         self.assertEqual(rc, 0, s.output_summary())
-        self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN,
+        self.assertAlmostEqual(t_exit - t_alarm, 3, delta=xs.scaled(0.5),
                                msg="exit %.3f s after the alarm" % (t_exit - t_alarm))
 
     def check_quiet(self, s, allowed=()):
@@ -261,11 +260,9 @@ class AlarmExtrasTest(unittest.TestCase):
     # ------------------------------------------------------------ heard
 
     def test_heard(self):
-        if xs.CONFIG.case != "heard":
-            self.skipTest("case %s" % xs.CONFIG.case)
         python = python_with_dbus()
-        if not shutil.which("dbus-daemon") or not python:
-            self.skipTest("needs dbus-daemon and python3-dbus with python3-gi")
+        xs.need(self, shutil.which("dbus-daemon"), "dbus-daemon (Debian package dbus-daemon)")
+        xs.need(self, python, "a python3 with dbus and gi (Debian packages python3-dbus, python3-gi)")
         audio = os.path.join(self.tmp, "chime.raw")
         bus = SessionBus(self.tmp, python)
         try:
@@ -361,8 +358,6 @@ class AlarmExtrasTest(unittest.TestCase):
     # ------------------------------------------------------------ nothing there
 
     def test_nothing(self):
-        if xs.CONFIG.case != "nothing":
-            self.skipTest("case %s" % xs.CONFIG.case)
         with self.session() as s:
             t_alarm = self.run_to_alarm(s)
             s.wait_uniform((250, 0, 0), 1.5, name="alarm")
@@ -372,10 +367,13 @@ class AlarmExtrasTest(unittest.TestCase):
     # ------------------------------------------------------------ hanging servers
 
     def test_hanging(self):
-        if xs.CONFIG.case != "hanging":
-            self.skipTest("case %s" % xs.CONFIG.case)
-        if not shutil.which("dbus-daemon"):
-            self.skipTest("needs dbus-daemon")
+        self.hanging(close=False)
+
+    def test_hanging_close(self):
+        self.hanging(close=True)
+
+    def hanging(self, close):
+        xs.need(self, shutil.which("dbus-daemon"), "dbus-daemon (Debian package dbus-daemon)")
         pulse = HangingServer(os.path.join(self.tmp, "pulse"))
         bus = xs.start_child(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                               "--print-address=1"], stdout=subprocess.PIPE,
@@ -391,10 +389,10 @@ class AlarmExtrasTest(unittest.TestCase):
                 bus.send_signal(signal.SIGSTOP)
                 t_alarm = s.watcher.wait_caption(self.caption, 10)
                 s.wait_uniform((250, 0, 0), 1.5, name="alarm")
-                if xs.CONFIG.close:
+                if close:
                     # Closed once the helper has reached the sound server
                     # (which never answers), so that the close meets it there.
-                    self.assertTrue(xs.wait_for(lambda: pulse.accepted, xs.scaled(2)),
+                    self.assertTrue(xs.wait_for(lambda: pulse.accepted, 2),
                                     "no connection to the sound server")
                     t_close = time.monotonic()
                     s.close_window()
@@ -415,10 +413,8 @@ class AlarmExtrasTest(unittest.TestCase):
 
 
 def add_arguments(parser):
-    parser.add_argument("--case", choices=["heard", "nothing", "hanging"], required=True)
     parser.add_argument("--program", choices=["kessolo", "plain"], default="kessolo")
     parser.add_argument("--translated", action="store_true")
-    parser.add_argument("--close", action="store_true")
 
 
 if __name__ == "__main__":

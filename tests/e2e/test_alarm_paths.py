@@ -126,8 +126,8 @@ class AlarmPathsTest(unittest.TestCase):
         bus = None
         if capabilities is not None:
             python = python_with_dbus()
-            if not shutil.which("dbus-daemon") or not python:
-                self.skipTest("needs dbus-daemon and python3-dbus with python3-gi")
+            xs.need(self, shutil.which("dbus-daemon"), "dbus-daemon (Debian package dbus-daemon)")
+            xs.need(self, python, "a python3 with dbus and gi (Debian packages python3-dbus, python3-gi)")
             bus = SessionBus(self.tmp, python, capabilities)
         try:
             for name in self.rows:

@@ -10,7 +10,6 @@ Usage: test_attention.py --kessolo EXE --plain EXE --source-dir DIR
 """
 
 import os
-import subprocess
 import sys
 import time
 import unittest
@@ -23,13 +22,12 @@ import x11session as xs  # noqa: E402
 RED = (250, 0, 0)
 ALARM = "Tee fertig"
 # From the alarm caption to the window shown on top, all red.
-PROMPT = 0.5 * xs.SLOWDOWN
+PROMPT = xs.scaled(0.5)
 
 
 class AttentionTest(unittest.TestCase):
     def setUp(self):
-        if subprocess.run(["sh", "-c", "command -v openbox"], stdout=subprocess.DEVNULL).returncode:
-            self.skipTest("openbox is not installed")
+        xs.need(self, xs.wm_installed("openbox"), xs.wm_describe("openbox"))
 
     def test_alarm_asks_for_attention(self):
         program = xs.CONFIG.program
@@ -48,7 +46,7 @@ class AttentionTest(unittest.TestCase):
         window = s.window()
         s.watcher.wait_caption("0/180", 5)
         hints_before = desk.wm_hints_flags(window)
-        self.assertTrue(xs.wait_settled(desk, window, 5 * xs.SLOWDOWN), "the window keeps moving")
+        self.assertTrue(xs.wait_settled(desk, window, 5), "the window keeps moving")
         s.click(*xs.knob_label_point("0.5"))
         self.assertTrue(s.watcher.wait_total(30, 3),
             "the total did not become 30 s: %s" % s.watcher.caption_list())
@@ -91,9 +89,9 @@ class AttentionTest(unittest.TestCase):
         self.assertEqual(len(bells), 1, "bells at %s, alarm at %.3f" % (bells, t_alarm))
         self.assertAlmostEqual(bells[0], t_alarm, delta=PROMPT)
 
-        t_exit, rc = s.watcher.wait_exit(5)  # the harness stretches it by SLOWDOWN
+        t_exit, rc = s.watcher.wait_exit(5)
         self.assertEqual(rc, 0, s.output_summary())
-        self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN)
+        self.assertAlmostEqual(t_exit - t_alarm, 3, delta=xs.scaled(0.5))
         self.assertEqual(xs.own_stderr_lines(s.stderr()), [])
 
     # -- the two ways of not seeing the window ---------------------------------

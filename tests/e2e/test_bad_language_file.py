@@ -224,7 +224,7 @@ class BadLanguageFileTest(unittest.TestCase):
         s.wait_picture(xs.golden("kessolo-alarm"), timeout=1.5, name="alarm-%s" % self.case)
         t_exit, rc = s.watcher.wait_exit(5)
         self.assertEqual(rc, 0, s.output_summary())
-        self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN,
+        self.assertAlmostEqual(t_exit - t_alarm, 3, delta=xs.scaled(0.5),
                                msg="exit %.3f s after the alarm" % (t_exit - t_alarm))
 
 

@@ -141,7 +141,7 @@ class BurstTest(unittest.TestCase):
             try:
                 fake = xs.FakeInput(s.conn)
             except xs.FakeInputUnavailable as e:
-                self.skipTest(str(e))
+                xs.missing(self, str(e))
             t0 = s.watcher.wait_caption("0/180", 5)
             s.watcher.wait_caption("2/180", 4)
             paints_before = s.stdout().count(b"Box::paint()\n")

@@ -81,9 +81,9 @@ class PulseServer:
 
 class ChimePulseTest(unittest.TestCase):
     def setUp(self):
-        for tool in ("pulseaudio", "parec", "pactl"):
-            if not shutil.which(tool):
-                self.skipTest("needs %s (pulseaudio, pulseaudio-utils)" % tool)
+        xs.need(self, shutil.which("pulseaudio"), "pulseaudio (Debian package pulseaudio)")
+        for tool in ("parec", "pactl"):
+            xs.need(self, shutil.which(tool), "%s (Debian package pulseaudio-utils)" % tool)
         self.tmp = tempfile.mkdtemp(prefix="kessolo-e2e-pulse-")
 
     def tearDown(self):

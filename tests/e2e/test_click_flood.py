@@ -51,7 +51,7 @@ class ClickFloodTest(unittest.TestCase):
             try:
                 xs.FakeInput(s.conn)
             except xs.FakeInputUnavailable as e:
-                self.skipTest(str(e))
+                xs.missing(self, str(e))
             t0 = s.watcher.wait_caption("0/180", 10)
             s.choose("0.5", 30)
             before = resident_mb(s.proc.pid)
@@ -92,9 +92,9 @@ class ClickFloodTest(unittest.TestCase):
             if not xs.SANITIZERS:
                 self.assertLess(peak - before, GROWTH_MB, "memory grew from %.1f to %.1f MB"
                                 % (before, peak))
-            self.assertAlmostEqual(t_alarm - t0, 30, delta=0.5 * xs.SLOWDOWN,
+            self.assertAlmostEqual(t_alarm - t0, 30, delta=xs.scaled(0.5),
                                    msg="alarm %.2f s after caption 0" % (t_alarm - t0))
-            self.assertAlmostEqual(t_exit - t_alarm, 3, delta=0.5 * xs.SLOWDOWN,
+            self.assertAlmostEqual(t_exit - t_alarm, 3, delta=xs.scaled(0.5),
                                    msg="end %.2f s after the alarm" % (t_exit - t_alarm))
 
     def flood(self, s):

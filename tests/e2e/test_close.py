@@ -104,7 +104,7 @@ class CloseTest(unittest.TestCase):
         classic SDL 1.2 (a bare SDL program loses it too), so that is the
         earliest moment a close is sure to reach the program."""
         window = s.window(timeout)
-        deadline = time.monotonic() + xs.scaled(timeout)
+        deadline = xs.Deadline(timeout)
         while True:
             origin = s.conn.window_origin(window)
             if origin is not None:
@@ -114,7 +114,7 @@ class CloseTest(unittest.TestCase):
             if s.proc.poll() is not None:
                 self.fail("%s exited with %s during start-up\n%s"
                           % (s.program, s.proc.returncode, s.output_summary()))
-            if time.monotonic() > deadline:
+            if deadline.expired():
                 self.fail("the pointer never moved to %s in the window (now at %s, window "
                           "at %s)" % (WARP_POINT, s.conn.pointer_position(), origin))
             time.sleep(0.001)
@@ -131,9 +131,8 @@ class CloseTest(unittest.TestCase):
         s.close_window()
         try:
             t_exit, rc = s.watcher.wait_exit(PROMPT + 2)
-        except AssertionError:
-            self.fail("%s still running %.1f s after the close; captions %r"
-                      % (s.program, xs.scaled(PROMPT + 2), s.watcher.caption_list()))
+        except AssertionError as e:
+            self.fail("%s (after the close); captions %r" % (e, s.watcher.caption_list()))
         self.assertEqual(rc, 0, "exit status (negative: signal)\n" + s.output_summary())
         self.assertLess(t_exit - t_close, xs.scaled(PROMPT),
                         "exit %.3f s after the close" % (t_exit - t_close))

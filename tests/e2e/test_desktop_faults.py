@@ -2,24 +2,24 @@
 """What a desktop or a shell can do to the program's process, and what the
 user must see then.
 
-- stdout_closed: started with standard output closed (`>&-`): the window
+- StdoutTest.test_closed: started with standard output closed (`>&-`): the window
   draws, the caption counts, a click chooses, closing the window ends the
   program with status 0.
-- stdout_stalled: standard output a pipe of one page that nobody reads
+- StdoutTest.test_stalled: standard output a pipe of one page that nobody reads
   (`| sleep 600`), then a few hundred clicks, far more trace lines than
   the pipe takes: the count goes on, the window still takes a click,
   closing gives status 0; the pipe, shared as with a shell, stays
   blocking.
-- stdout_leaving: standard output a reader that takes 200 bytes and leaves
+- StdoutTest.test_leaving: standard output a reader that takes 200 bytes and leaves
   (`| head -c 200`), then clicks: the same. The reader got whole trace
   lines.
-- display_lost: the X server killed while the program counts, many times
+- DisplayLostTest: the X server killed while the program counts, many times
   over, some runs side by side: each time the program ends within a second
   with a non-zero status and exactly one line on standard error.
 
 Usage: test_desktop_faults.py --kessolo EXE --plain EXE
                               --source-dir DIR --program kessolo|plain
-                              --case NAME
+                              [test names]
 """
 
 import os
@@ -47,7 +47,7 @@ DISPLAY_LOST = "Verbindung zum Display verloren"
 DISPLAY_LOST_RUNS = 20
 DISPLAY_LOST_PARALLEL = 5
 # The program must end this soon after the server is gone.
-DISPLAY_LOST_WITHIN = 1.0 * xs.SLOWDOWN
+DISPLAY_LOST_WITHIN = xs.scaled(1.0)
 
 # A few hundred clicks: kessolo writes some 50 bytes of trace lines per
 # click, kessolo-plain some 300, so either fills a page many times over.
@@ -55,7 +55,7 @@ CLICKS = 400
 
 
 class StdoutTest(unittest.TestCase):
-    """One program with its standard output in the state the case names."""
+    """One program with its standard output closed, stalled or leaving."""
 
     def setUp(self):
         self.program = xs.CONFIG.program
@@ -67,11 +67,10 @@ class StdoutTest(unittest.TestCase):
             os.unlink(os.path.join(self.scratch, name))
         os.rmdir(self.scratch)
 
-    def prefix(self):
-        case = xs.CONFIG.case
-        if case == "stdout_closed":
+    def prefix(self, case):
+        if case == "closed":
             return STDOUT_AS + ["closed"]
-        if case == "stdout_stalled":
+        if case == "stalled":
             return STDOUT_AS + ["stalled", self.report]
         return STDOUT_AS + ["leaving", self.report, "200"]
 
@@ -82,11 +81,18 @@ class StdoutTest(unittest.TestCase):
         except FileNotFoundError:
             return None
 
-    def test_counts_reacts_and_closes(self):
-        if not xs.CONFIG.case.startswith("stdout_"):
-            self.skipTest("not a standard-output case")
-        with xs.Session(self.program, command_prefix=self.prefix()) as s:
-            t0 = s.watcher.wait_caption("0/180", 10 * xs.SLOWDOWN)
+    def test_closed(self):
+        self.counts_reacts_and_closes("closed")
+
+    def test_stalled(self):
+        self.counts_reacts_and_closes("stalled")
+
+    def test_leaving(self):
+        self.counts_reacts_and_closes("leaving")
+
+    def counts_reacts_and_closes(self, case):
+        with xs.Session(self.program, command_prefix=self.prefix(case)) as s:
+            t0 = s.watcher.wait_caption("0/180", 10)
             s.wait_picture(xs.golden(self.program + "-start"), timeout=2, name="first-picture")
 
             # Clicks on a knob that is not chosen yet, each repainting the
@@ -99,7 +105,7 @@ class StdoutTest(unittest.TestCase):
                 "the clicks on 1.0 did not reach the program; captions %r"
                 % s.watcher.caption_list())
 
-            if xs.CONFIG.case == "stdout_leaving":
+            if case == "leaving":
                 # The reader has had its 200 bytes and is gone.
                 self.assertTrue(s.watcher.wait_until(lambda _: self.read_report() is not None, 5),
                                 "the reader never ended")
@@ -109,7 +115,7 @@ class StdoutTest(unittest.TestCase):
                 self.assertTrue(lines, got)
                 self.assertEqual([ln for ln in lines if ln not in TRACE_LINES], [], got)
 
-            if xs.CONFIG.case == "stdout_stalled":
+            if case == "stalled":
                 report = self.read_report()
                 self.assertIsNotNone(report, "the pipe's holder never reported")
                 waiting, nonblocking = map(int, report.split())
@@ -135,15 +141,13 @@ class StdoutTest(unittest.TestCase):
                            name="after-clicks")
 
             s.close_window()
-            _, rc = s.watcher.wait_exit(2 * xs.SLOWDOWN)
+            _, rc = s.watcher.wait_exit(2)
             self.assertEqual(rc, 0, s.output_summary())
             self.assertEqual(xs.own_stderr_lines(s.stderr()), [], "standard error")
 
 
 class DisplayLostTest(unittest.TestCase):
     def test_server_killed_while_counting(self):
-        if xs.CONFIG.case != "display_lost":
-            self.skipTest("not the display case")
         results = []
         lock = threading.Lock()
         runs = list(range(DISPLAY_LOST_RUNS))
@@ -183,7 +187,7 @@ class DisplayLostTest(unittest.TestCase):
         program = xs.CONFIG.program
         rng = random.Random(run)
         with xs.Session(program) as s:
-            s.watcher.wait_caption("0/180", 10 * xs.SLOWDOWN)
+            s.watcher.wait_caption("0/180", 10)
             time.sleep(rng.uniform(0, 1.2))
             if s.proc.poll() is not None:
                 return (run, "ended early", s.proc.returncode, s.stderr())
@@ -205,12 +209,8 @@ class DisplayLostTest(unittest.TestCase):
             return (run, ended - gone, rc, lines)
 
 
-CASES = ["stdout_closed", "stdout_stalled", "stdout_leaving", "display_lost"]
-
-
 def add_arguments(parser):
     parser.add_argument("--program", choices=["kessolo", "plain"], required=True)
-    parser.add_argument("--case", choices=CASES, required=True)
 
 
 if __name__ == "__main__":

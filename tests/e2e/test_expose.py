@@ -40,26 +40,26 @@ class ExposeTest(unittest.TestCase):
         cover = conn.cover(x - 10, y - 10, w + 20, h + 20, COVER_PIXEL)
         # The window lies under it once the cover is the topmost window shown.
         self.assertTrue(xs.wait_for(lambda: conn.toplevel_windows()[-1][0] == cover,
-                                    xs.scaled(5)), "the cover never lay over the window")
+                                    5), "the cover never lay over the window")
         conn.destroy_window(cover)
 
     def minimise_and_restore(self, s):
         window = s.window()
         s.xdotool("windowminimize", "--sync", window)
-        deadline = time.monotonic() + xs.scaled(10)
+        deadline = xs.Deadline(10)
         while any(w == window for w, _, _ in s.conn.toplevel_windows()):
-            self.assertLess(time.monotonic(), deadline, "the window was not minimised")
+            self.assertFalse(deadline.expired(), "the window was not minimised")
             time.sleep(0.02)
         s.xdotool("windowactivate", "--sync", window)
         s.window(timeout=5)
         # Mapped again; the server can read its pixels once it is on screen.
-        deadline = time.monotonic() + xs.scaled(10)
+        deadline = xs.Deadline(10)
         while True:
             try:
                 s.capture()
                 return
             except AssertionError:
-                self.assertLess(time.monotonic(), deadline, "the window was not restored")
+                self.assertFalse(deadline.expired(), "the window was not restored")
                 time.sleep(0.02)
 
     def run_case(self, disturb):

@@ -32,8 +32,7 @@ def shows(window, picture, env):
 
 class FocusClickTest(unittest.TestCase):
     def setUp(self):
-        if subprocess.run(["sh", "-c", "command -v openbox"], stdout=subprocess.DEVNULL).returncode:
-            self.skipTest("openbox is not installed")
+        xs.need(self, xs.wm_installed("openbox"), xs.wm_describe("openbox"))
 
     def test_click_on_the_unfocused_window_chooses_the_knob(self):
         for program in ("kessolo", "plain"):
@@ -53,20 +52,20 @@ class FocusClickTest(unittest.TestCase):
                     # places it, it may be unmapped for a moment.
                     seen = []
                     self.assertTrue(xs.wait_for(lambda: seen.append(other()) or seen[-1] is not None,
-                                                xs.scaled(10)), "no second window")
+                                                10), "no second window")
                     theirs = seen[-1]
                     # Placed by the window manager, and drawn.
-                    self.assertTrue(xs.wait_settled(desk, theirs, xs.scaled(10)),
+                    self.assertTrue(xs.wait_settled(desk, theirs, 10),
                                     "the second window keeps moving")
                     start = xs.golden("%s-start" % program)
-                    self.assertTrue(xs.wait_for(lambda: shows(theirs, start, s.env), xs.scaled(10)),
+                    self.assertTrue(xs.wait_for(lambda: shows(theirs, start, s.env), 10),
                                     "the second window does not show its first picture")
                     for label, total in ROUNDS:
                         # A click into the other window's empty corner gives
                         # it the focus and changes nothing there.
                         s.xdotool("mousemove", "--window", theirs, s.size[0] - 30,
                                   s.size[1] - 2, "click", 1)
-                        self.assertTrue(xs.wait_for(lambda: desk.holds_focus(theirs), xs.scaled(5)),
+                        self.assertTrue(xs.wait_for(lambda: desk.holds_focus(theirs), 5),
                                         "the click did not focus the second window")
                         s.choose(label, total)
                 finally:

@@ -74,14 +74,14 @@ class HarnessTest(unittest.TestCase):
             except FileNotFoundError:
                 return False
 
-        deadline = time.monotonic() + xs.scaled(5)
+        deadline = xs.Deadline(5)
         while True:
             left = [names[p] for p in pids if running(p)]
             if not left and not our_socket_left():
                 break
-            if time.monotonic() > deadline:
+            if deadline.expired():
                 self.fail("%.0f s after the test process was killed: still running %s, %s %s"
-                          % (xs.scaled(5), left, socket,
+                          % (deadline.limit, left, socket,
                              "still there" if our_socket_left() else "gone"))
             time.sleep(0.05)
 

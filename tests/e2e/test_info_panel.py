@@ -85,7 +85,7 @@ class InfoPanelTest(unittest.TestCase):
                           width + 20, height + 20, "click", 1)
                 # The server has handled the events: the pointer is out there.
                 self.assertTrue(xs.wait_for(lambda: s.conn.pointer_position() == outside,
-                                            xs.scaled(2)), "the pointer never left the window")
+                                            2), "the pointer never left the window")
                 s.conn.sync()
             finally:
                 os.kill(s.proc.pid, signal.SIGCONT)

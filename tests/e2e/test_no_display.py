@@ -93,13 +93,14 @@ class NoDisplayTest(unittest.TestCase):
 
     def check_one(self, program, env):
         start = time.monotonic()
+        limit = xs.Deadline(2)
         try:
             out = subprocess.run([xs.program_path(program)], env=env,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, timeout=xs.scaled(2))
+                                 stderr=subprocess.PIPE, timeout=limit.left())
         except subprocess.TimeoutExpired:
             self.fail("%s still running %.0f s after start without a display"
-                      % (program, xs.scaled(2)))
+                      % (program, limit.limit))
         elapsed = time.monotonic() - start
         self.assertEqual(out.returncode, 0)
         self.assertLess(elapsed, xs.scaled(1.0))

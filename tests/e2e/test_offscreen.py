@@ -13,7 +13,6 @@ Usage: test_offscreen.py --kessolo EXE --plain EXE --source-dir DIR
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import unittest
@@ -31,8 +30,8 @@ class OffscreenTest(unittest.TestCase):
     def test_brought_into_view_at_the_alarm(self):
         for manager in (False, True):
             with self.subTest(window_manager=manager):
-                if manager and not shutil.which("openbox"):
-                    self.skipTest("openbox is not installed")
+                if manager:
+                    xs.need(self, xs.wm_installed("openbox"), xs.wm_describe("openbox"))
                 self.one_run(manager)
 
     def on_screen(self, s):

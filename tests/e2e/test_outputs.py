@@ -34,8 +34,8 @@ CHANGES = {
 
 class OutputsTest(unittest.TestCase):
     def test_end_after_the_screen_changed(self):
-        if not shutil.which("Xvnc") or not shutil.which("xrandr"):
-            self.skipTest("needs Xvnc (tigervnc-standalone-server) and xrandr")
+        for tool, package in (("Xvnc", "tigervnc-standalone-server"), ("xrandr", "x11-xserver-utils")):
+            xs.need(self, shutil.which(tool), "%s (Debian package %s)" % (tool, package))
         for name, change in CHANGES.items():
             with self.subTest(change=name):
                 self.one_run(change)
@@ -43,7 +43,7 @@ class OutputsTest(unittest.TestCase):
     def xrandr(self, s, *words, check=True):
         return subprocess.run(["xrandr"] + list(words), env=s.env, check=check,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=xs.scaled(10)).stdout.decode()
+                              timeout=xs.Deadline(10).left()).stdout.decode()
 
     def one_run(self, change):
         with xs.Session(xs.CONFIG.program, x_server=xs.Xvnc) as s:

@@ -4,7 +4,8 @@ names another): the window manager places each window, so a second instance
 does not open on top of the first. A position the user asks for
 (SDL_VIDEO_WINDOW_POS) or centring (SDL_VIDEO_CENTERED) is kept, for both
 instances alike. Window managers whose own policy centres every new window
-(CENTRING) are not asked to do otherwise: there the test says so and skips.
+(CENTRING) are not asked to do otherwise: there both windows in the middle
+of the screen, with no position asked for, pass as well.
 
 Usage: test_placement.py --kessolo EXE --plain EXE --source-dir DIR [--wm NAME]
                          [test names]
@@ -47,8 +48,7 @@ def visible_frame(desk, window):
 
 class PlacementTest(unittest.TestCase):
     def setUp(self):
-        if not xs.wm_installed(xs.CONFIG.wm):
-            self.skipTest("%s is not installed" % xs.CONFIG.wm)
+        xs.need(self, xs.wm_installed(xs.CONFIG.wm), xs.wm_describe(xs.CONFIG.wm))
 
     def two_frames(self, settings):
         """Starts the program twice with the settings on one desktop; returns
@@ -68,7 +68,7 @@ class PlacementTest(unittest.TestCase):
                               if (width, height) == s.size and w != first]
                     return others[0] if others else None
 
-                self.assertTrue(xs.wait_for(lambda: second() is not None, 10 * xs.SLOWDOWN),
+                self.assertTrue(xs.wait_for(lambda: second() is not None, 10),
                                 "no second window")
                 # Settled: the same place twice, a quarter of a second apart
                 # (the window may be withdrawn and mapped again meanwhile).
@@ -99,8 +99,9 @@ class PlacementTest(unittest.TestCase):
             for r in (a, b):
                 self.assertLess(abs(r[0] + r[2] / 2 - SCREEN[0] / 2), 30, r)
                 self.assertLess(abs(r[1] + r[3] / 2 - SCREEN[1] / 2), 30, r)
-            self.skipTest("%s centres every new window by its own policy (frames at %s and %s)"
-                          % (xs.CONFIG.wm, a, b))
+            sys.stderr.write("%s centres every new window by its own policy (frames at %s and %s)\n"
+                             % (xs.CONFIG.wm, a, b))
+            return
         self.assertFalse(overlap(a, b), "the windows cover each other: %s and %s" % (a, b))
 
     def test_position_asked_for(self):

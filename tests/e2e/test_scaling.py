@@ -92,7 +92,7 @@ class ScalingTest(unittest.TestCase):
                            name="scaled-after-choice")
             self.assertTrue(s.watcher.wait_total(30, 2),
                 "the total did not become 30 s: %s" % s.watcher.caption_list())
-            if xs.SLOWDOWN == 1.0:  # sanitizers need far more memory
+            if not xs.SANITIZERS:  # sanitizers need far more memory
                 peak = peak_rss_kb(s.proc.pid)
                 sys.stderr.write("peak RSS of the scaled window: %d kB\n" % peak)
                 self.assertLess(peak, PEAK_RSS_LIMIT_KB)
@@ -106,12 +106,12 @@ class ScalingTest(unittest.TestCase):
             sharp = scaled(self.expected, 2)
             # Filtering mixes the grey, white and black of the window into
             # shades of its own.
-            deadline = time.monotonic() + 3
+            deadline = xs.Deadline(3)
             while True:
                 got = s.capture()
                 if (got.width, got.height) == s.size and got.colours() - sharp.colours():
                     break
-                self.assertLess(time.monotonic(), deadline, "the window is not filtered: colours %s"
+                self.assertFalse(deadline.expired(), "the window is not filtered: colours %s"
                                 % sorted(got.colours()))
                 time.sleep(0.05)
 

@@ -2,22 +2,24 @@
 """What can go wrong while a program starts on an X display, and what the
 user must get then.
 
-- killed_in_setup: the X server dies at the program's n-th XSync (a
+- test_killed_in_setup: the X server dies at the program's n-th XSync (a
   preloaded shim, shims/kill_server.c, kills it there), n from 1 to 8:
   inside SDL's set-up and inside the opening of the window. Each time the
   program ends within a second with a non-zero status and exactly one line
   of its own on standard error.
-- refused: the display cannot be opened (the server gone at the moment the
+- test_refused_says_why: the display cannot be opened (the server gone at the moment the
   library connects, a wrong XAUTHORITY for a server that checks, too few
   file descriptors for the connection): the program ends at once with
   status 0 and its set-up line says why, not only that no display was
   found.
-- few_descriptors: `ulimit -n 5`, too few descriptors for a window with a
+  No thread to spare (`ulimit -u` reached, as a user other than root) is
+  refused the same way, and the line names the limit, not the display.
+- test_few_descriptors: `ulimit -n 5`, too few descriptors for a window with a
   caption: the program either counts in its caption or refuses to start
   with one line that says so.
 
 Usage: test_startup_faults.py --kessolo EXE --plain EXE --source-dir DIR
-                              --program kessolo|plain --case NAME --shim LIB
+                              --program kessolo|plain --shim LIB [test names]
 """
 
 import os
@@ -42,6 +44,15 @@ START_TRACE = {"Start::Start()"}
 def with_limit(command, limit):
     """`command` run with its file descriptors limited to `limit`."""
     return ["sh", "-c", 'ulimit -n %d && exec "$@"' % limit, "sh"] + command
+
+
+def without_threads(command):
+    """`command` run with no process or thread to spare: RLIMIT_NPROC 1,
+    as another user when we are root (whom the limit does not bind)."""
+    prefix = ["prlimit", "--nproc=1:1"]
+    if os.geteuid() == 0:
+        prefix += ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
+    return prefix + command
 
 
 class StartupFaultTest(unittest.TestCase):
@@ -73,7 +84,7 @@ class StartupFaultTest(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 preexec_fn=xs._die_with_parent)
         try:
-            out, err = proc.communicate(timeout=xs.scaled(timeout))
+            out, err = proc.communicate(timeout=xs.Deadline(timeout).left())
             rc = proc.returncode
         except subprocess.TimeoutExpired:
             proc.kill()
@@ -83,8 +94,6 @@ class StartupFaultTest(unittest.TestCase):
                 xs.own_stderr_lines(err))
 
     def test_killed_in_setup(self):
-        if xs.CONFIG.case != "killed_in_setup":
-            self.skipTest("not this case")
         for n in range(1, 9):
             with self.subTest(xsync=n):
                 server = self.server()
@@ -92,8 +101,8 @@ class StartupFaultTest(unittest.TestCase):
                                KESSOLO_SHIM_KILL_AT="XSync:%d" % n)
                 xs.preload(env, xs.CONFIG.shim)
                 took, rc, out, err = self.run_program(env)
-                self.assertIsNotNone(rc, "still running %.0f s after the server died at XSync %d"
-                                     % (xs.scaled(5), n))
+                self.assertIsNotNone(rc, "still running at the time limit after the server died "
+                                     "at XSync %d" % n)
                 self.assertIsNotNone(server.proc.poll(), "the shim never killed the server")
                 self.assertNotEqual(rc, 0, "stdout %r stderr %r" % (out, err))
                 self.assertEqual(err, [DISPLAY_LOST])
@@ -110,8 +119,6 @@ class StartupFaultTest(unittest.TestCase):
         self.assertIn(reason, setup[0])
 
     def test_refused_says_why(self):
-        if xs.CONFIG.case != "refused":
-            self.skipTest("not this case")
         for driver in ("x11", None):
             with self.subTest(case="server gone while connecting", driver=driver):
                 server = self.server()
@@ -146,10 +153,17 @@ class StartupFaultTest(unittest.TestCase):
                     env.pop("SDL_VIDEODRIVER")
                 command = with_limit([xs.program_path(self.program)], 4)
                 self.check_refused(*self.run_program(env, command), reason="too few file descriptors")
+            with self.subTest(case="no thread to spare", driver=driver):
+                if xs.SANITIZERS:
+                    self.skipTest("the %s runtime starts threads of its own" % xs.SANITIZERS)
+                server = self.server()
+                env = self.env(server)
+                if driver is None:
+                    env.pop("SDL_VIDEODRIVER")
+                self.check_refused(*self.run_program(env, without_threads(
+                    [xs.program_path(self.program)])), reason="ulimit -u 1")
 
     def test_few_descriptors(self):
-        if xs.CONFIG.case != "few_descriptors":
-            self.skipTest("not this case")
         with xs.Session(self.program, command_prefix=with_limit([], 5)) as s:
             got = s.watcher.wait_until(
                 lambda w: w.current_caption() == "1/180" or w.exit_time is not None, 10)
@@ -172,8 +186,6 @@ class StartupFaultTest(unittest.TestCase):
 
 def add_arguments(parser):
     parser.add_argument("--program", choices=["kessolo", "plain"], required=True)
-    parser.add_argument("--case", choices=["killed_in_setup", "refused", "few_descriptors"],
-                        required=True)
     parser.add_argument("--shim", required=True)
 
 

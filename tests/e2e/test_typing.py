@@ -41,8 +41,7 @@ def overlap(a, b):
 class TypingTest(unittest.TestCase):
     def setUp(self):
         self.wm = xs.CONFIG.wm
-        if not xs.wm_installed(self.wm):
-            self.skipTest("%s is not installed" % self.wm)
+        xs.need(self, xs.wm_installed(self.wm), xs.wm_describe(self.wm))
 
     def test_keys_reach_the_window_typed_into(self):
         with xs.Session(PROGRAM, window_manager=self.wm, screen_size=SCREEN) as s, \
@@ -50,7 +49,7 @@ class TypingTest(unittest.TestCase):
             try:
                 self.input = xs.FakeInput(desk)
             except xs.FakeInputUnavailable as e:
-                self.skipTest(str(e))
+                xs.missing(self, str(e))
             self.typist = None
             try:
                 self.run_trial(s, desk)
@@ -64,13 +63,13 @@ class TypingTest(unittest.TestCase):
         case = xs.CONFIG.case
         window = s.window()
         s.watcher.wait_caption("0/180", 5)
-        self.assertTrue(xs.wait_settled(desk, window, 5 * xs.SLOWDOWN), "the window keeps moving")
+        self.assertTrue(xs.wait_settled(desk, window, 5), "the window keeps moving")
         s.choose("0.5", 30, timeout=3)
 
         if case in ("minimised", "restart"):
             s.xdotool("windowminimize", window)
             self.assertTrue(xs.wait_for(lambda: desk.wm_state(window) == xs.ICONIC_STATE
-                                        and not desk.viewable(window), 3 * xs.SLOWDOWN),
+                                        and not desk.viewable(window), 3),
                             "the window did not become minimised")
         if case == "restart":
             s.wm.restart()
@@ -84,7 +83,7 @@ class TypingTest(unittest.TestCase):
         size = SCREEN if case == "covered" else (300, 200)
         typist = self.typist = xs.Typist(s.xvfb.display, *size)
         typist.start()
-        self.assertTrue(xs.wait_settled(desk, typist.window, 5 * xs.SLOWDOWN),
+        self.assertTrue(xs.wait_settled(desk, typist.window, 5),
                         "the window typed into keeps moving")
         if case == "shown":
             self.put_beside(desk, window, typist.window)
@@ -146,17 +145,17 @@ class TypingTest(unittest.TestCase):
         desk.move(typist, *target)
         self.assertTrue(xs.wait_for(lambda: not overlap(desk.geometry(desk.frame(window)),
                                                         desk.geometry(desk.frame(typist))),
-                                    3 * xs.SLOWDOWN),
+                                    3),
                         "the two windows overlap: %s and %s" % (
                             desk.geometry(desk.frame(window)), desk.geometry(desk.frame(typist))))
 
     def give_focus(self, desk, typist):
         """Window managers focus a new window; where one did not, the test
         asks for it as a pager would (_NET_ACTIVE_WINDOW, source 2)."""
-        if xs.wait_for(lambda: desk.holds_focus(typist), 2 * xs.SLOWDOWN):
+        if xs.wait_for(lambda: desk.holds_focus(typist), 2):
             return
         desk.activate(typist)
-        self.assertTrue(xs.wait_for(lambda: desk.holds_focus(typist), 3 * xs.SLOWDOWN),
+        self.assertTrue(xs.wait_for(lambda: desk.holds_focus(typist), 3),
                         "the window typed into did not get the focus (it is on 0x%x)"
                         % desk.focus())
 

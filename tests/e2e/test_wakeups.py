@@ -9,6 +9,8 @@ past the limits used.
 
 Usage: test_wakeups.py --kessolo EXE --plain EXE --source-dir DIR
                        --program kessolo|plain --blink EXE --post EXE
+                       [test names: WakeupTest and KeyRepeatTest for kessolo,
+                        WakeupTest and ToolkitWindowTest for kessolo-plain]
 """
 
 import os
@@ -35,7 +37,7 @@ class Input:
         try:
             self.fake = xs.FakeInput(s.conn)
         except xs.FakeInputUnavailable as e:
-            test.skipTest(str(e))
+            xs.missing(test, str(e))
         self.conn = s.conn
         self.origin = s.conn.window_origin(s.window())
 
@@ -137,9 +139,15 @@ class WakeupTest(unittest.TestCase):
                     self.assertEqual(rc, 0, s.output_summary())
                     self.assertLess(exit_time - sent, PROMPT)
 
-    def test_held_key_repeats(self):
+class KeyRepeatTest(unittest.TestCase):
+    """For kessolo: kessolo-plain writes no line for a key."""
+
+    def setUp(self):
+        self.program = xs.CONFIG.program
         if self.program != "kessolo":
-            self.skipTest("kessolo-plain writes no line for a key")
+            self.fail("for --program=kessolo: kessolo-plain writes no line for a key")
+
+    def test_held_key_repeats(self):
         with xs.Session(self.program) as s:
             s.watcher.wait_caption("0/180", 5)
             inp = Input(self, s)
@@ -161,9 +169,12 @@ class WakeupTest(unittest.TestCase):
             # 2 s. Held back until each tick, there would be 2 or 3.
             self.assertGreaterEqual(keys, 8, "%d key events in %.1f s" % (keys, held))
 
+class ToolkitWindowTest(unittest.TestCase):
+    """Windows of the toolkit that stand in for kessolo-plain (they have
+    its size); they do not depend on the program, and run with the tests
+    for kessolo-plain."""
+
     def test_partial_update_reaches_the_screen(self):
-        if self.program != "plain":
-            self.skipTest("the blink window is tested once, in the run for kessolo-plain")
         # The blink window stands in for kessolo-plain (it has its size).
         self.addCleanup(setattr, xs.CONFIG, "plain", xs.CONFIG.plain)
         xs.CONFIG.plain = os.path.abspath(xs.CONFIG.blink)
@@ -187,8 +198,6 @@ class WakeupTest(unittest.TestCase):
                     time.sleep(0.01)
 
     def test_posts_from_another_thread(self):
-        if self.program != "plain":
-            self.skipTest("the post window is tested once, in the run for kessolo-plain")
         # The post window stands in for kessolo-plain (it has its size). Its
         # other thread posts a user event, then the quit request, each 100 ms
         # after a run of a 700 ms timer; it writes "late" when a run of that

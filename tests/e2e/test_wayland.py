@@ -73,7 +73,7 @@ def peak_rss_kb(pid):
 class WaylandTest(unittest.TestCase):
     def setUp(self):
         if not shutil.which("weston"):
-            self.skipTest("weston is not installed (Debian package weston)")
+            xs.missing(self, "weston (Debian package weston)")
         if xs.loads_classic_sdl("kessolo"):
             self.skipTest("the classic SDL 1.2.15 library has no Wayland driver")
         self.tmp = tempfile.mkdtemp(prefix="kessolo-e2e-wayland-")
@@ -106,14 +106,14 @@ class WaylandTest(unittest.TestCase):
                 preexec_fn=xs._die_with_parent)
         self.addCleanup(self.stop, self.weston)
         socket = os.path.join(self.runtime_dir, SOCKET)
-        deadline = time.monotonic() + xs.scaled(15)
+        deadline = xs.Deadline(15)
         while not os.path.exists(socket):
             if self.weston.poll() is not None:
                 self.fail("weston ended with %s before opening %s\n%s"
                           % (self.weston.returncode, socket, self.log_tail()))
-            if time.monotonic() > deadline:
+            if deadline.expired():
                 self.fail("weston opened no socket within %.0f s\n%s"
-                          % (xs.scaled(15), self.log_tail()))
+                          % (deadline.limit, self.log_tail()))
             time.sleep(0.02)
 
     def log_tail(self):
@@ -166,9 +166,9 @@ class WaylandTest(unittest.TestCase):
                                     preexec_fn=xs._die_with_parent)
         self.addCleanup(self.stop, proc)
 
-        deadline = time.monotonic() + xs.scaled(10)
+        deadline = xs.Deadline(10)
         while b"Box::paint()\n" not in self.read("stdout"):
-            if proc.poll() is not None or time.monotonic() > deadline:
+            if proc.poll() is not None or deadline.expired():
                 self.fail("no first paint (exit status %s)\nstdout: %r\nstderr: %r"
                           % (proc.poll(), self.read("stdout")[:500], self.read("stderr")[:500]))
             time.sleep(0.02)
@@ -176,7 +176,7 @@ class WaylandTest(unittest.TestCase):
         self.assertEqual([l for l in lines if l.startswith(SETUP_MESSAGES)], [], "stdout")
 
         expected = xs.golden("kessolo-start")
-        deadline = time.monotonic() + xs.scaled(5)
+        deadline = xs.Deadline(5)
         while True:
             # A program that ended took its window with it: say so, with its
             # status and messages, rather than that the picture is missing.
@@ -187,7 +187,7 @@ class WaylandTest(unittest.TestCase):
             where = find_picture(shown, expected)
             if where is not None:
                 break
-            if time.monotonic() > deadline:
+            if deadline.expired():
                 keep = os.path.join(self.tmp, "output.ppm")
                 shown.save(keep)
                 expected.save(os.path.join(self.tmp, "expected.ppm"))
@@ -202,10 +202,11 @@ class WaylandTest(unittest.TestCase):
                          % (where, peak))
 
         proc.send_signal(signal.SIGTERM)
+        limit = xs.Deadline(2)
         try:
-            rc = proc.wait(xs.scaled(2))
+            rc = proc.wait(limit.left())
         except subprocess.TimeoutExpired:
-            self.fail("kessolo still running %.0f s after SIGTERM" % xs.scaled(2))
+            self.fail("kessolo still running %.0f s after SIGTERM" % limit.limit)
         self.assertEqual(rc, 0, "exit status after SIGTERM")
         self.assertEqual(xs.own_stderr_lines(self.read("stderr")), [], "standard error")
         self.passed = True

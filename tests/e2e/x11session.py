@@ -13,8 +13,10 @@ message (as a window manager sends it; a test may also run a window
 manager, see WindowManager and WINDOW_MANAGERS).
 
 Every wall-clock limit a test passes to the harness is in seconds of a plain
-build; the harness stretches it by SLOWDOWN. A limit a test checks itself is
-stretched with scaled(seconds).
+build; the harness stretches it by SLOWDOWN. A test that waits in a loop of
+its own, or for a process, takes the end from Deadline(seconds); a time the
+test lets the program take for something it measures is scaled(seconds).
+No test stretches a limit by SLOWDOWN itself.
 
 Pictures: golden(name) is the golden picture tests/golden/NAME.png;
 Session.wait_picture(picture, timeout, name) waits for the window to show a
@@ -32,22 +34,38 @@ from xharness.children import start as start_child, stop as stop_child  # noqa: 
 from xharness.desktop import (  # noqa: E402,F401
     ICON_MASK_HINT, ICON_PIXMAP_HINT, ICONIC_STATE, INPUT_HINT, P_POSITION, URGENCY_HINT,
     US_POSITION, Desktop, RootListener, Typist, wait_for, wait_settled)
-from xharness.golden import picture as golden  # noqa: E402,F401
+from xharness.golden import mismatch as golden_mismatch, picture as golden  # noqa: E402,F401
 from xharness.layout import (  # noqa: E402,F401
     COUNT_CAPTION, INFO_BUTTON_POINTS, LABELS, WINDOW_SIZE, knob_label_point, parse_count)
 from xharness.picture import Picture, read_png_pixels  # noqa: E402,F401
 from xharness.preload import preload  # noqa: E402,F401
 from xharness.session import LIBRARY_STDERR, Session, own_stderr_lines  # noqa: E402,F401
-from xharness.slowdown import SANITIZERS, SLOWDOWN, scaled  # noqa: E402,F401
+from xharness.slowdown import SANITIZERS, SLOWDOWN, Deadline, scaled  # noqa: E402,F401
 from xharness.testrun import (  # noqa: E402,F401
-    CONFIG, SKIP_EXIT_CODE, loads_classic_sdl, main, program_path)
+    CONFIG, REQUIRE_TOOLS, SKIP_EXIT_CODE, loads_classic_sdl, main, missing, need, program_path)
 from xharness.watcher import Watcher  # noqa: E402,F401
 from xharness.wm import WINDOW_MANAGERS, WindowManager  # noqa: E402,F401
-from xharness.wm import installed as wm_installed  # noqa: E402,F401
+from xharness.wm import describe as wm_describe, installed as wm_installed  # noqa: E402,F401
 from xharness.xext import FakeInput, FakeInputUnavailable  # noqa: E402,F401
 from xharness.xlib import (  # noqa: E402,F401
     CLIENT_MESSAGE, IS_VIEWABLE, PROPERTY_CHANGE_MASK, XClientMessageEvent, XConnection,
-    XErrorEvent, XEvent, XWindowAttributes)
+    XErrorEvent, XEvent, XWindowAttributes, libx11)
 from xharness.xserver import Xvfb, Xvnc  # noqa: E402,F401
 from xharness.xwd import TRUE_COLOR, DIRECT_COLOR, Z_PIXMAP, parse_xwd  # noqa: E402,F401
 from xharness.xwd import capture as capture_window  # noqa: E402,F401
+
+# What the test files take from here (as xs.NAME); pyflakes3 counts these
+# imports as used through this list, so a name added above goes here too.
+__all__ = [
+    "_die_with_parent", "start_child", "stop_child", "ICON_MASK_HINT", "ICON_PIXMAP_HINT",
+    "ICONIC_STATE", "INPUT_HINT", "P_POSITION", "URGENCY_HINT", "US_POSITION", "Desktop",
+    "RootListener", "Typist", "wait_for", "wait_settled", "golden", "golden_mismatch", "COUNT_CAPTION",
+    "INFO_BUTTON_POINTS", "LABELS", "WINDOW_SIZE", "knob_label_point", "parse_count", "Picture",
+    "read_png_pixels", "preload", "LIBRARY_STDERR", "Session", "own_stderr_lines", "SANITIZERS",
+    "SLOWDOWN", "Deadline", "scaled", "CONFIG", "REQUIRE_TOOLS", "SKIP_EXIT_CODE",
+    "loads_classic_sdl", "main", "missing", "need", "program_path", "Watcher", "WINDOW_MANAGERS",
+    "WindowManager", "wm_describe", "wm_installed", "FakeInput", "FakeInputUnavailable",
+    "CLIENT_MESSAGE", "IS_VIEWABLE", "PROPERTY_CHANGE_MASK", "XClientMessageEvent", "XConnection",
+    "XErrorEvent", "XEvent", "XWindowAttributes", "libx11", "Xvfb", "Xvnc", "TRUE_COLOR", "DIRECT_COLOR",
+    "Z_PIXMAP", "parse_xwd", "capture_window"
+]

@@ -14,12 +14,7 @@ void ToolkitTest::resetToolkit() {
     BasicView::BV_mapLanFile.clear();
     disarmTimer(TimerSlot::Cursor);
     disarmTimer(TimerSlot::Countdown);
-    CursX = CursY = 0;
-    CursXm = CursYm = 0;
-    CursGr = 10;
-    CursShow = false;
-    CursEnd = false;
-    CursHGr = CursHGg = CursHGb = 0;
+    resetCursorForTesting();
 }
 
 void ToolkitTest::SetUp() { resetToolkit(); }

@@ -283,6 +283,11 @@ TEST_F(LanguageTable, TranslatesWhatTheFilePairs) {
         {"CR LF translates nothing", "Tee fertig\r\nTea ready\r\n", {{"Tee fertig", "Tee fertig"}}},
         {"UTF-8 passes through", "Ausw\xC3\xA4hlen\nW\xC3\xA4hle\n", {{"Ausw\xC3\xA4hlen", "W\xC3\xA4hle"}}},
         {"an empty key line", "\nleer\nX\nY", {{"", "leer"}, {"X", "Y"}}},
+        {"a byte-order mark before the first key is skipped",
+         "\xEF\xBB\xBFTee fertig\nTea ready\nK\n\xEF\xBB\xBFV\n",
+         {{"Tee fertig", "Tea ready"},
+          {"\xEF\xBB\xBFTee fertig", "\xEF\xBB\xBFTee fertig"},
+          {"K", "\xEF\xBB\xBFV"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,7 +5,8 @@ Used by the end-to-end tests (only through x11session.py), by the script that
 takes pictures of the real window and by the benchmark (scripts/bench-timer).
 One job per module:
 
-  slowdown   SLOWDOWN, the factor every wall-clock limit stretches by
+  slowdown   SLOWDOWN, the factor every wall-clock limit stretches by;
+             Deadline, the end of a test's own wait
   children   child processes that end when the harness process ends
   xlib       libX11 through ctypes, XConnection (windows, captions, pointer,
              focus, key repeat, covering windows)
@@ -25,7 +26,8 @@ One job per module:
   golden     the golden pictures, and what a picture wait that fails leaves
   session    Session: a program in its own X server, clicks, the one wait
              for a picture
-  testrun    the test files' command line (programs, source tree)
+  testrun    the test files' command line (programs, source tree), what a
+             file reports to CTest, a tool that is missing (need, missing)
   layout     facts about the programs' windows (sizes, where the knobs are)
 
 Every timeout the harness takes is in seconds of a plain build; it

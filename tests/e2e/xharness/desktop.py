@@ -13,6 +13,7 @@ import select
 import threading
 import time
 
+from .slowdown import scaled
 from .xlib import (
     ALL_PLANES, CLIENT_MESSAGE, KEY_PRESS, KEY_PRESS_MASK, SUBSTRUCTURE_NOTIFY_MASK,
     XKB_BELL_NOTIFY, XKB_BELL_NOTIFY_MASK, XKB_USE_CORE_KBD, Z_PIXMAP, XConnection, XEvent,
@@ -315,9 +316,10 @@ class Typist(threading.Thread):
 def wait_settled(desk, window, timeout):
     """Waits until the window's frame has kept its place and size for a
     fifth of a second (a window manager may still move a window it has
-    just mapped); returns whether it did."""
+    just mapped), at most `timeout` seconds stretched by SLOWDOWN; returns
+    whether it did."""
     last, since = None, time.monotonic()
-    deadline = since + timeout
+    deadline = since + scaled(timeout)
     while time.monotonic() < deadline:
         now = desk.geometry(desk.frame(window))
         if now != last:
@@ -329,8 +331,9 @@ def wait_settled(desk, window, timeout):
 
 
 def wait_for(predicate, timeout, step=0.01):
-    """Polls until predicate() is true (returns True) or the time is up."""
-    deadline = time.monotonic() + timeout
+    """Polls until predicate() is true (returns True) or `timeout` seconds,
+    stretched by SLOWDOWN, are up."""
+    deadline = time.monotonic() + scaled(timeout)
     while not predicate():
         if time.monotonic() > deadline:
             return False

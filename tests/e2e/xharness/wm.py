@@ -37,9 +37,19 @@ SETTINGS = {
 }
 
 
+# name -> the Debian package that brings it (scripts/install-deps test)
+PACKAGES = {"openbox": "openbox", "metacity": "metacity", "xfwm4": "xfwm4", "icewm": "icewm",
+            "fluxbox": "fluxbox", "kwin": "kwin-x11"}
+
+
 def installed(name):
     """True when window manager `name` can be started here."""
     return shutil.which(WINDOW_MANAGERS[name][0][0]) is not None
+
+
+def describe(name):
+    """Window manager `name` and its package, as a missing tool is named."""
+    return "%s (Debian package %s)" % (WINDOW_MANAGERS[name][0][0], PACKAGES[name])
 
 
 class WindowManager:

@@ -57,16 +57,6 @@ def report_damage(display, drawable):
     xdamage.XDamageCreate(display, drawable, XDAMAGE_REPORT_RAW_RECTANGLES)
 
 
-def move_pointer(display, x, y):
-    """Moves the pointer to (x, y) on the root window (XTEST)."""
-    xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
-
-
-def button(display, number, pressed):
-    """Presses or releases a pointer button (XTEST)."""
-    xtst.XTestFakeButtonEvent(display, number, 1 if pressed else 0, 0)
-
-
 class FakeInputUnavailable(Exception):
     """Why XTEST input cannot be made: the library or the extension is missing."""
 

@@ -18,9 +18,10 @@ class ServerEnded(RuntimeError):
 
 
 class Xvfb:
-    """Xvfb with one screen of `size` (width, height) at 24 bits, logging to
-    log_dir/xvfb.log; `display` is its name (":n"). With `auth`, an
-    authority file, it lets in only clients that present a cookie from it.
+    """Xvfb with one screen of `size` (width, height) at `depth` bits (24
+    unless told), logging to log_dir/xvfb.log; `display` is its name
+    (":n"). With `auth`, an authority file, it lets in only clients that
+    present a cookie from it.
     With `lockable`, its display number stays taken for as long as its lock
     file names a live process. It ends with the process that started it."""
 
@@ -30,8 +31,8 @@ class Xvfb:
     # the numbers that servers picking their own take (the lowest free one).
     LOCKABLE_FROM = 1000
 
-    def __init__(self, log_dir, size=(800, 600), auth=None, lockable=False):
-        command = ["Xvfb", "-screen", "0", "%dx%dx24" % size, "-nolisten", "tcp",
+    def __init__(self, log_dir, size=(800, 600), auth=None, lockable=False, depth=24):
+        command = ["Xvfb", "-screen", "0", "%dx%dx%d" % (size + (depth,)), "-nolisten", "tcp",
                    "-noreset"] + (["-auth", auth] if auth else [])
         if not lockable:
             self._start(log_dir, command)

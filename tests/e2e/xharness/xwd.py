@@ -30,17 +30,32 @@ def _channel(pixel, mask):
     return (value * 255 + ((1 << bits) - 1) // 2) // ((1 << bits) - 1)
 
 
+def _colormap(data, header):
+    """The XWD file's colour table: pixel value -> (r, g, b), 8 bits each."""
+    table = {}
+    for i in range(header["ncolors"]):
+        pixel, r, g, b = struct.unpack(">IHHH", data[header["header_size"] + 12 * i:][:10])
+        table[pixel] = bytes((r >> 8, g >> 8, b >> 8))
+    return table
+
+
 def parse_xwd(data):
-    """Reads an XWD dump of a TrueColor/DirectColor window in ZPixmap format."""
+    """Reads an XWD dump of a window in ZPixmap format: true colour, or 8
+    bits a pixel through the colour table the dump carries (the window's
+    colormap, as a palette screen shows it)."""
     header = dict(zip(_XWD_FIELDS, struct.unpack(">25I", data[:100])))
     if header["file_version"] != 7:
         raise ValueError("XWD file version %d" % header["file_version"])
     if header["pixmap_format"] != Z_PIXMAP:
         raise ValueError("XWD pixmap format %d, not ZPixmap" % header["pixmap_format"])
-    if header["visual_class"] not in (TRUE_COLOR, DIRECT_COLOR):
-        raise ValueError("XWD visual class %d, not true colour" % header["visual_class"])
     bpp = header["bits_per_pixel"]
-    if bpp not in (16, 24, 32):
+    palette = None
+    if header["visual_class"] not in (TRUE_COLOR, DIRECT_COLOR):
+        if bpp != 8:
+            raise ValueError("XWD visual class %d with %d bits per pixel"
+                             % (header["visual_class"], bpp))
+        palette = _colormap(data, header)
+    elif bpp not in (16, 24, 32):
         raise ValueError("XWD with %d bits per pixel" % bpp)
     width, height = header["pixmap_width"], header["pixmap_height"]
     stride = header["bytes_per_line"]
@@ -61,7 +76,10 @@ def parse_xwd(data):
             px = cache.get(raw)
             if px is None:
                 value = int.from_bytes(raw, order)
-                px = bytes(_channel(value, m) for m in masks)
+                if palette is not None:
+                    px = palette.get(value, b"\0\0\0")
+                else:
+                    px = bytes(_channel(value, m) for m in masks)
                 cache[raw] = px
             rgb[o:o + 3] = px
             o += 3

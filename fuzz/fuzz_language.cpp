@@ -95,8 +95,10 @@ private:
     bool end_ = false;
 };
 
-// Adds the pairs of the file content to `table` as setLanFile does.
+// Adds the pairs of the file content to `table` as setLanFile does: a
+// UTF-8 byte-order mark at the very start is no part of the first key.
 void loadPairs(Table& table, const uint8_t* data, size_t size) {
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) data += 3, size -= 3;
     Lines lines(data, size);
     while (!lines.atEnd()) {
         std::string key = lines.next();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the alarm does beyond the window: a short chime through SDL's audio
-// and one freedesktop notification on the session bus, which stays on the
-// desktop after the program has ended.
+// (chime.h) and one freedesktop notification on the session bus, which
+// stays on the desktop after the program has ended (notify.h). This unit
+// runs them and the end of the process.
 //
 // Both start at the alarm, each on a helper thread of its own, so that
 // neither the red nor the end three seconds later waits for an audio server
@@ -14,15 +15,24 @@
 #include <ctime>
 #include <string>
 
-// The notification's texts.
-struct AlarmNotice {
-    std::string summary;  // the alarm text, as the caption shows it
-    std::string body;     // when the tea was ready, see readyText
-};
+#include "notify.h"
 
 // The body as written, before any translation: %1 stands for the clock time
 // of the alarm, %2 for the steeping time in minutes.
 inline constexpr char kReadyText[] = "Fertig seit %1 Uhr, nach %2 Minuten Ziehzeit";
+
+// The body where a language file translates the alarm text but not the
+// body: the clock time and the minutes with the unit's symbol, which read
+// alike in every language, rather than German beside the user's own
+// language ("18:05 · 3.0 min").
+inline constexpr char kNeutralReadyText[] = "%1 \xC2\xB7 %2 min";
+
+// The body pattern a program with a language file sends, whose alarm text
+// is looked up by `alarmKey`: the file's translation of kReadyText;
+// kNeutralReadyText where the file translates the alarm text but not the
+// body (a file made before the body existed); kReadyText as written where
+// neither is translated.
+std::string readyPattern(const std::string& alarmKey);
 
 // `pattern` with %1 replaced by `clock`, %2 by `minutes` and %% by one %;
 // any other character, % included, stays as it is. A translation is the
@@ -35,13 +45,6 @@ std::string clockText(std::time_t when);
 // A steeping time in seconds as the knobs write it in minutes: 30 gives
 // "0.5", 180 gives "3.0".
 std::string minutesText(int seconds);
-
-// The session bus, as libdbus itself would find it, but never by
-// autolaunch (which would start a bus of its own for the X display and
-// leave it behind): the address in DBUS_SESSION_BUS_ADDRESS without its
-// autolaunch: entries, else the user's bus socket in XDG_RUNTIME_DIR (a
-// socket of this user's). Empty: no bus.
-std::string sessionBusAddress();
 
 // Starts the chime and sends the notification, on helper threads; returns at
 // once. Once per process: later calls do nothing.

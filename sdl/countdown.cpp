@@ -52,11 +52,13 @@ Uint32 showAlarm() {
         SDL_Flip(screen);
     }
     const Uint32 shown = gClock();
+    // The caption right after the red, as the programs set it: the chime,
+    // the notification and the desktop's attention come after.
     const std::string alarmText = gAlarmWindow.alarmText ? *gAlarmWindow.alarmText : kAlarmText;
+    setWindowCaption(alarmText.c_str());
     const std::string readyText = gAlarmWindow.readyText ? *gAlarmWindow.readyText : kReadyText;
     startAlarmExtras({alarmText, fillReadyText(readyText, clockText(std::time(nullptr)), minutesText(Zges))});
     askForAttention();
-    setWindowCaption(alarmText.c_str());
     return shown;
 }
 }  // namespace

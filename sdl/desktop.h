@@ -25,13 +25,16 @@ std::string whyNoX11Display();
 // back as two or three of them, every one a wake-up of the event loop.
 void attachDesktop();
 
-// Sets the window caption (and the name the window has when minimised) to
-// `text`, UTF-8 (text that is not valid UTF-8 is taken as Latin-1). On X11
-// the properties are written directly and flushed, without waiting for the
-// server: _NET_WM_NAME and _NET_WM_ICON_NAME in UTF-8, WM_NAME and
-// WM_ICON_NAME in Latin-1 (STRING) where every character has one, else as
-// COMPOUND_TEXT. Without X11 it goes through SDL_WM_SetCaption, so that
-// SDL_WM_GetCaption reads it back; on X11 SDL keeps no copy.
+// Sets the window caption to `text`, UTF-8 (text that is not valid UTF-8 is
+// taken as Latin-1), and the icon title, the name of the minimised window,
+// to the empty string, as the programs define it (window managers then show
+// the caption for it: openbox's window list, icewm's task bar and fluxbox's
+// icon bar all do). On X11 the properties are written directly and flushed,
+// without waiting for the server: _NET_WM_NAME in UTF-8, WM_NAME in Latin-1
+// (STRING) where every character has one, else as COMPOUND_TEXT;
+// _NET_WM_ICON_NAME and WM_ICON_NAME empty. Without X11 it goes through
+// SDL_WM_SetCaption, so that SDL_WM_GetCaption reads it back; on X11 SDL
+// keeps no copy.
 void setWindowCaption(const char* text);
 
 // The file descriptor of the X11 display connection, or -1 without one.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The caption: the window's four name properties, written directly.
+// The caption: the window's two name properties, and its two icon names
+// (empty), written directly.
 #include "desktop_caption.h"
 
 #include <SDL.h>
@@ -62,9 +63,9 @@ void setWindowCaption(const char* text) {
     const CaptionText caption = encodeCaption(text, xlibCompoundText);
     const Atom icccmType = caption.icccmEncoding == IcccmEncoding::CompoundText ? a.compoundText : XA_STRING;
     writeTextProperty(a.netWmName, a.utf8String, caption.utf8);
-    writeTextProperty(a.netWmIconName, a.utf8String, caption.utf8);
+    writeTextProperty(a.netWmIconName, a.utf8String, std::string());
     writeTextProperty(XA_WM_NAME, icccmType, caption.icccm);
-    writeTextProperty(XA_WM_ICON_NAME, icccmType, caption.icccm);
+    writeTextProperty(XA_WM_ICON_NAME, XA_STRING, std::string());
     // Sent on its way; nothing is waited for.
     XFlush(gState.display);
 }

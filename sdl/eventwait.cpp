@@ -177,7 +177,6 @@ bool waitForEventOrTimer() {
 }
 
 void endOnQuitSignals() {
-    wakeFd();  // made before any handler could need it
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
@@ -187,7 +186,13 @@ void endOnQuitSignals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void eventLoopRunning(bool running) { gLoopRunning = running ? 1 : 0; }
+void eventLoopRunning(bool running) {
+    // The handler writes to the wake-up fd only while the loop runs, so it is
+    // made here, before the handler can need it, and not at the start, where
+    // every descriptor counts (a process started with few of them).
+    if (running) wakeFd();
+    gLoopRunning = running ? 1 : 0;
+}
 
 bool quitSignalled() { return gQuitSignalled != 0; }
 

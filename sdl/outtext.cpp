@@ -70,3 +70,20 @@ bool utf8ToLatin1(std::string_view utf8, std::string& latin1) {
     }
     return true;
 }
+
+std::string escapeBodyMarkup(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

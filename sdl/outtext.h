@@ -29,4 +29,9 @@ std::string textToUtf8(std::string_view bytes);
 // as textToUtf8 returns it.
 bool utf8ToLatin1(std::string_view utf8, std::string& latin1);
 
+// `utf8` as the text of a notification body for a server that reads body
+// markup (a small subset of XML): &, < and > as entities, so that every
+// character shows as written. Quotes need no escaping outside a tag.
+std::string escapeBodyMarkup(std::string_view utf8);
+
 #endif

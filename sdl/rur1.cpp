@@ -44,7 +44,7 @@ void assembleWindow(Start& w) {
     setWindowLookAtStart(w);
     w.setLanFile("rur1.txt");
     TeeFertig = BasicView::getLanText(kAlarmText);
-    FertigSeit = BasicView::getLanText(kReadyText);
+    FertigSeit = readyPattern(kAlarmText);
     w.add(&w.bt1);
     w.bt1.set(kInfoButtonLabel, X - 13, Y - 9, 13, 10, "n");
     addSteepingTimes(w, w.bx1, w.rb1, kGroupTitle);

@@ -9,6 +9,7 @@
 #include "datlist.h"
 #include "eventwait.h"
 #include "line.h"
+#include "outtext.h"
 #include "streams.h"
 #include "video.h"
 
@@ -140,7 +141,7 @@ void BasicView::postUserEvent(int code) {
 namespace {
 // The one line on standard error that says the file was not read.
 void refuseLanFile(const std::string& name, const char* why) {
-    const std::string line = name + " nicht gelesen: " + why;
+    const std::string line = textToUtf8(name) + " nicht gelesen: " + why;
     writeLineIfRoom(STDERR_FILENO, line.data(), line.size());
 }
 }  // namespace
@@ -181,6 +182,12 @@ bool BasicView::setLanFile(std::string name) {
     f.Close();
     if (refused) refuseLanFile(name, refused);
     return true;
+}
+
+bool BasicView::hasLanText(const std::string& text) {
+    if (BV_LangIsGerman) return false;
+    const auto found = BV_mapLanFile.find(text);
+    return found != BV_mapLanFile.end() && !found->second.empty();
 }
 
 std::string BasicView::getLanText(std::string text) {

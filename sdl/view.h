@@ -62,6 +62,9 @@ public:
 
     bool setLanFile(std::string name);
     static std::string getLanText(std::string text);
+    // True when a language file was read and translates `text` (a line
+    // after it that is not empty).
+    static bool hasLanText(const std::string& text);
 
 protected:
     // Puts the element's origin (x, y) from its parent's origin.

@@ -156,6 +156,42 @@ TEST_F(KessoloWindow, LanguageFileTranslatesTitleAndAlarm) {
     EXPECT_EQ(caption(), "Tea ready");
 }
 
+// The notification's body follows the alarm text's language: a file that
+// translates the alarm text but not the body (one made before the body
+// existed) gets a body that needs no translation, never German beside its
+// own language.
+TEST_F(KessoloWindow, NotificationBodyInTheAlarmTextsLanguage) {
+    const struct {
+        const char* name;
+        const char* file;  // null: no file
+        const char* alarm;
+        const char* body;
+    } cases[] = {
+        {"no file", nullptr, "Tee fertig", "Fertig seit %1 Uhr, nach %2 Minuten Ziehzeit"},
+        {"both translated",
+         "Tee fertig\nTea ready\nFertig seit %1 Uhr, nach %2 Minuten Ziehzeit\nAt %1, %2 min\n", "Tea ready",
+         "At %1, %2 min"},
+        {"alarm only", "Tee fertig\nTea ready\n", "Tea ready", "%1 \xC2\xB7 %2 min"},
+        {"body empty", "Tee fertig\nTea ready\nFertig seit %1 Uhr, nach %2 Minuten Ziehzeit\n\n", "Tea ready",
+         "%1 \xC2\xB7 %2 min"},
+        {"neither", "Ziehen in Minuten:\nSteeping minutes\n", "Tee fertig",
+         "Fertig seit %1 Uhr, nach %2 Minuten Ziehzeit"},
+        {"body only", "Fertig seit %1 Uhr, nach %2 Minuten Ziehzeit\nAt %1\n", "Tee fertig", "At %1"},
+    };
+    ASSERT_TRUE(w.init(X, Y, 0, SDL_HWSURFACE | SDL_HWPALETTE));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove((dir_.path() / "rur1.txt").c_str());
+        if (c.file) writeLanguageFile(c.file);
+        BasicView::BV_mapLanFile.clear();
+        BasicView::BV_LangIsGerman = true;
+        Start window;
+        assembleWindow(window);
+        EXPECT_EQ(TeeFertig, c.alarm);
+        EXPECT_EQ(FertigSeit, c.body);
+    }
+}
+
 TEST_F(KessoloWindow, EmptyTranslationOfTheAlarmKeepsTheGermanText) {
     writeLanguageFile("Tee fertig\n\nx\ny\n");
     open();

@@ -116,6 +116,20 @@ def onsets(env, low=0.2, high=0.4):
     return found
 
 
+def check_image_data(test, image, source_dir):
+    """`image`, an "image-data" hint as the server recorded it, is the
+    installed 48x48 teacup's pixels."""
+    test.assertIsNotNone(image, "no image-data hint")
+    test.assertEqual(image[0], "(iiibiiay)", image[0])
+    fields = image[1]
+    width, height, channels, pixels = xs.read_png_pixels(
+        os.path.join(source_dir, "data/icons/hicolor/48x48/apps/kessolo.png"))
+    test.assertEqual([f[1] for f in fields[:6]], [width, height, width * 4, True, 8, 4])
+    if channels == 3:
+        pixels = b"".join(pixels[i:i + 3] + b"\xff" for i in range(0, len(pixels), 3))
+    test.assertEqual(bytes.fromhex(fields[6][1]), bytes(pixels), "the image is not the teacup")
+
+
 class HangingServer:
     """A Unix socket that takes every connection and never says a word."""
 
@@ -142,10 +156,12 @@ class HangingServer:
 
 
 class SessionBus:
-    """A private dbus-daemon with the test's notification server on it."""
+    """A private dbus-daemon with the test's notification server on it,
+    which lists `capabilities` (with "body-markup": a server that reads
+    markup in the body)."""
 
-    def __init__(self, tmp, python):
-        self.record = os.path.join(tmp, "notifications.jsonl")
+    def __init__(self, tmp, python, capabilities=("body", "persistence", "sound")):
+        self.record = os.path.join(tmp, "notifications-%d.jsonl" % id(self))
         self.daemon = xs.start_child(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                                       "--print-address=1"], stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)
@@ -156,17 +172,30 @@ class SessionBus:
         self.server = xs.start_child(
             [python, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                           "notification_server.py"),
-             "--address", self.address, "--record", self.record],
+             "--address", self.address, "--record", self.record,
+             "--capabilities", ",".join(capabilities)],
             env=env, stdout=subprocess.PIPE)
         if self.server.stdout.readline().strip() != b"ready":
             self.stop()
             raise AssertionError("the notification server did not start")
 
-    def notifications(self):
+    def _calls(self):
         if not os.path.exists(self.record):
             return []
         with open(self.record, encoding="utf-8") as f:
             return [json.loads(line) for line in f if line.strip()]
+
+    def notifications(self):
+        """Every Notify call the server had, in order."""
+        return [c for c in self._calls() if "call" not in c]
+
+    def capability_calls(self):
+        """The times of every GetCapabilities call."""
+        return [c["time"] for c in self._calls() if c.get("call") == "GetCapabilities"]
+
+    def clear(self):
+        """Forgets the calls so far (for the next program on the same bus)."""
+        open(self.record, "w").close()
 
     def stop(self):
         for child in (self.server, self.daemon):
@@ -256,9 +285,11 @@ class AlarmExtrasTest(unittest.TestCase):
         self.assertEqual(n["summary"], ["s", self.caption])
         self.assertIn(n["body"][1], {self.body_pattern % c for c in clocks}, n["body"])
         self.assertEqual(n["actions"], ["a", []])
-        self.assertEqual(n["hints"], ["a{sv}", {"desktop-entry": ["s", "kessolo"],
-                                                "urgency": ["y", 2],
-                                                "suppress-sound": ["b", True]}])
+        hints = dict(n["hints"][1])
+        image = hints.pop("image-data", None)
+        self.assertEqual(hints, {"desktop-entry": ["s", "kessolo"], "urgency": ["y", 2],
+                                 "suppress-sound": ["b", True]})
+        check_image_data(self, image, xs.CONFIG.source_dir)
         self.assertEqual(n["expire_timeout"], ["i", 0])
 
         # The icon and the desktop entry are what the installation provides.

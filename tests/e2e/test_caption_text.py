@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 """The caption as the desktop reads it, in every property it may read:
-_NET_WM_NAME and _NET_WM_ICON_NAME in UTF-8, WM_NAME and WM_ICON_NAME in
-an encoding the ICCCM allows (STRING, which is Latin-1, when every
-character has one, else COMPOUND_TEXT). Checked on a counting caption and
+_NET_WM_NAME in UTF-8, WM_NAME in an encoding the ICCCM allows (STRING,
+which is Latin-1, when every character has one, else COMPOUND_TEXT); the
+icon names (_NET_WM_ICON_NAME, WM_ICON_NAME) empty, the icon title the
+programs define. Checked on a counting caption and
 on the alarm caption of a language file that translates it, with accents
 (Latin-1), in Cyrillic (no Latin-1), and in a file written in Latin-1
 rather than UTF-8.
@@ -108,9 +109,10 @@ class CaptionTextTest(unittest.TestCase):
     def expect_names(self, names, caption):
         latin1 = all(ord(c) < 256 for c in caption)
         icccm = ("STRING" if latin1 else "COMPOUND_TEXT", caption)
+        # The icon title is the empty string, as the programs define it.
         self.assertEqual(names, {
-            "_NET_WM_NAME": ("UTF8_STRING", caption), "_NET_WM_ICON_NAME": ("UTF8_STRING", caption),
-            "WM_NAME": icccm, "WM_ICON_NAME": icccm})
+            "_NET_WM_NAME": ("UTF8_STRING", caption), "_NET_WM_ICON_NAME": ("UTF8_STRING", ""),
+            "WM_NAME": icccm, "WM_ICON_NAME": ("STRING", "")})
 
     def expect_no_property_listeners(self, desk, window, when):
         masks = desk.event_masks(window)

@@ -187,9 +187,9 @@ class AlarmPathsTest(unittest.TestCase):
             latin1 = caption.encode("latin-1")
         except UnicodeEncodeError:
             latin1 = None
-        with conn._property(window, "WM_NAME", 4096) as (status, kind, fmt, count, data):
-            self.assertEqual((status, fmt), (0, 8), "WM_NAME")
-            raw = bytes(data[i] for i in range(count))
+        reply = conn.get_property(window, "WM_NAME", 4096)
+        self.assertEqual(reply and reply.format, 8, "WM_NAME")
+        kind, raw = reply.property_type, bytes(reply.value)
         if latin1 is not None:
             self.assertEqual(kind, conn.atom("STRING"), "WM_NAME's type")
             self.assertEqual(raw, latin1, "WM_NAME")

@@ -29,11 +29,9 @@ import os
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 from array import array
@@ -128,31 +126,6 @@ def check_image_data(test, image, source_dir):
     if channels == 3:
         pixels = b"".join(pixels[i:i + 3] + b"\xff" for i in range(0, len(pixels), 3))
     test.assertEqual(bytes.fromhex(fields[6][1]), bytes(pixels), "the image is not the teacup")
-
-
-class HangingServer:
-    """A Unix socket that takes every connection and never says a word."""
-
-    def __init__(self, path):
-        self.path = path
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.bind(path)
-        self.sock.listen(16)
-        self.accepted = []
-        threading.Thread(target=self._run, daemon=True).start()
-
-    def _run(self):
-        while True:
-            try:
-                conn, _ = self.sock.accept()
-            except OSError:
-                return
-            self.accepted.append(conn)
-
-    def close(self):
-        self.sock.close()
-        for c in self.accepted:
-            c.close()
 
 
 class SessionBus:
@@ -374,7 +347,7 @@ class AlarmExtrasTest(unittest.TestCase):
 
     def hanging(self, close):
         xs.need(self, shutil.which("dbus-daemon"), "dbus-daemon (Debian package dbus-daemon)")
-        pulse = HangingServer(os.path.join(self.tmp, "pulse"))
+        pulse = xs.SilentSocket(os.path.join(self.tmp, "pulse"))
         bus = xs.start_child(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                               "--print-address=1"], stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)

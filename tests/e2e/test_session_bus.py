@@ -18,11 +18,9 @@ Usage: test_session_bus.py --kessolo EXE --plain EXE --source-dir DIR
 """
 
 import os
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
@@ -33,32 +31,6 @@ import x11session as xs  # noqa: E402
 
 # How soon the window must show: a start takes some 30 ms on its own.
 SHOWN_WITHIN = 1.0
-
-
-class SilentSocket:
-    """A Unix socket at `path` that accepts connections and never writes a
-    byte to them, holding each one open."""
-
-    def __init__(self, path):
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.bind(path)
-        self.sock.listen(16)
-        self.accepted = []
-        self.thread = threading.Thread(target=self._accept, daemon=True)
-        self.thread.start()
-
-    def _accept(self):
-        while True:
-            try:
-                conn, _ = self.sock.accept()
-            except OSError:
-                return
-            self.accepted.append(conn)
-
-    def close(self):
-        self.sock.close()
-        for conn in self.accepted:
-            conn.close()
 
 
 class SessionBusTest(unittest.TestCase):
@@ -82,7 +54,7 @@ class SessionBusTest(unittest.TestCase):
             with self.subTest(found_by=found_by):
                 s = xs.Session(self.program)
                 runtime = s.env["XDG_RUNTIME_DIR"]
-                bus = SilentSocket(os.path.join(runtime, "bus"))
+                bus = xs.SilentSocket(os.path.join(runtime, "bus"))
                 self.addCleanup(bus.close)
                 if found_by == "address":
                     s.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(runtime, "bus")

@@ -109,10 +109,9 @@ class ClickFloodTest(unittest.TestCase):
             start, sent = time.monotonic(), 0
             while sent < CLICKS and s.proc.poll() is None:
                 due = min(CLICKS, int((time.monotonic() - start) / SECONDS * CLICKS) + 1)
-                while sent < due:
-                    fake.button(1, True)
-                    fake.button(1, False)
-                    sent += 1
+                if sent < due:
+                    fake.clicks(1, due - sent)
+                    sent = due
                 conn.flush()
                 time.sleep(0.001)
             conn.sync()

@@ -29,6 +29,13 @@ def report_damage(conn, drawable):
         damage.DamageReportRawRectangles)
 
 
+class _Encoded:
+    """Requests already in the form they take on the wire."""
+
+    def __init__(self, binary):
+        self._binary = binary
+
+
 class FakeInputUnavailable(Exception):
     """Why XTEST input cannot be made: the extension is missing."""
 
@@ -47,6 +54,27 @@ class FakeInput:
 
     def button(self, number, pressed):
         xtest.fake_input(self.conn.display, X.ButtonPress if pressed else X.ButtonRelease, number)
+
+    def clicks(self, number, count):
+        """`count` presses and releases of button `number`, queued as one
+        block of requests in their wire form. python-xlib encodes each
+        request it is handed in Python, which for a flood of clicks would
+        keep a core of its own busy beside the program under test."""
+        display = self.conn.display.display
+        opcode = display.get_extension_major(xtest.extname)
+        pair = b"".join(xtest.FakeInput._request.to_binary(
+            opcode=opcode, event_type=kind, detail=number, time=X.CurrentTime, root=X.NONE, x=0, y=0)
+            for kind in (X.ButtonPress, X.ButtonRelease))
+        block = _Encoded(pair * count)
+        # As send_request queues one request, but for all of them: the
+        # connection's request numbers move on by their count.
+        display.request_queue_lock.acquire()
+        try:
+            block._serial = display.request_serial
+            display.request_serial = (display.request_serial + 2 * count) % 65536
+            display.request_queue.append((block, False))
+        finally:
+            display.request_queue_lock.release()
 
     def key(self, keycode, pressed):
         xtest.fake_input(self.conn.display, X.KeyPress if pressed else X.KeyRelease, keycode)

@@ -32,7 +32,6 @@ Usage: test_alarm_paths.py --kessolo EXE --plain EXE --source-dir DIR
 
 import os
 import shutil
-import struct
 import sys
 import tempfile
 import time
@@ -147,11 +146,7 @@ class AlarmPathsTest(unittest.TestCase):
             with open(os.path.join(cwd, "rur1.txt"), "wb") as f:
                 f.write(content)
         s = xs.Session(self.program, cwd=cwd)
-        ahead = os.path.join(s.tmp, "ahead")
-        with open(ahead, "wb") as f:
-            f.write(struct.pack("=q", 0))
-        xs.preload(s.env, xs.CONFIG.shim)
-        s.env["KESSOLO_SHIM_AHEAD"] = ahead
+        move_on = xs.clock_shim(s.env, xs.CONFIG.shim, os.path.join(s.tmp, "ahead"), "KESSOLO_SHIM_AHEAD")
         if bus:
             s.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         with s:
@@ -159,8 +154,7 @@ class AlarmPathsTest(unittest.TestCase):
             s.watcher.wait_caption("0/180", 5)
             s.choose("0.5", 30)
             s.watcher.wait_caption("1/30", 3)
-            with open(ahead, "r+b") as f:
-                f.write(struct.pack("=q", MOVED_ON * 1000000000))
+            move_on(MOVED_ON)
             t_alarm = s.watcher.wait_caption(caption, 3)
             clocks = {time.strftime("%H:%M", time.localtime(time.time() + d)) for d in (-2, 0, 2)}
             s.wait_uniform(RED, 1, name=name + "-red")

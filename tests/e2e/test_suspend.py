@@ -15,7 +15,6 @@ Usage: test_suspend.py --kessolo EXE --plain EXE --source-dir DIR
 
 import os
 import signal
-import struct
 import sys
 import time
 import unittest
@@ -34,11 +33,7 @@ ASLEEP_FOR = 25
 class SuspendTest(unittest.TestCase):
     def test_alarm_at_once_after_sleeping_past_it(self):
         s = xs.Session(xs.CONFIG.program)
-        slept = os.path.join(s.tmp, "slept")
-        with open(slept, "wb") as f:
-            f.write(struct.pack("=q", 0))
-        xs.preload(s.env, xs.CONFIG.shim)
-        s.env["KESSOLO_SHIM_SLEPT"] = slept
+        sleep_for = xs.clock_shim(s.env, xs.CONFIG.shim, os.path.join(s.tmp, "slept"), "KESSOLO_SHIM_SLEPT")
         with s:
             s.window()
             s.watcher.wait_caption("0/180", 5)
@@ -48,8 +43,7 @@ class SuspendTest(unittest.TestCase):
             try:
                 time.sleep(ASLEEP_FOR)
                 # The monotonic clock has not moved while the machine slept.
-                with open(slept, "r+b") as f:
-                    f.write(struct.pack("=q", ASLEEP_FOR * 1000000000))
+                sleep_for(ASLEEP_FOR)
             finally:
                 s.proc.send_signal(signal.SIGCONT)
             woken = time.monotonic()

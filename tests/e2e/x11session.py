@@ -38,7 +38,7 @@ from xharness.golden import mismatch as golden_mismatch, picture as golden  # no
 from xharness.layout import (  # noqa: E402,F401
     COUNT_CAPTION, INFO_BUTTON_POINTS, LABELS, WINDOW_SIZE, knob_label_point, parse_count)
 from xharness.picture import Picture, read_png_pixels  # noqa: E402,F401
-from xharness.preload import preload  # noqa: E402,F401
+from xharness.preload import clock_shim, preload  # noqa: E402,F401
 from xharness.session import LIBRARY_STDERR, Session, own_stderr_lines  # noqa: E402,F401
 from xharness.silent import SilentSocket  # noqa: E402,F401
 from xharness.slowdown import SANITIZERS, SLOWDOWN, Deadline, scaled  # noqa: E402,F401
@@ -60,10 +60,10 @@ __all__ = [
     "ICONIC_STATE", "INPUT_HINT", "P_POSITION", "URGENCY_HINT", "US_POSITION", "Desktop",
     "RootListener", "Typist", "wait_for", "wait_settled", "golden", "golden_mismatch", "COUNT_CAPTION",
     "INFO_BUTTON_POINTS", "LABELS", "WINDOW_SIZE", "knob_label_point", "parse_count", "Picture",
-    "read_png_pixels", "preload", "LIBRARY_STDERR", "Session", "own_stderr_lines", "SilentSocket",
-    "SANITIZERS", "SLOWDOWN", "Deadline", "scaled", "CONFIG", "REQUIRE_TOOLS", "SKIP_EXIT_CODE",
-    "loads_classic_sdl", "main", "missing", "need", "program_path", "Watcher", "WINDOW_MANAGERS",
-    "WindowManager", "wm_describe", "wm_installed", "FakeInput", "FakeInputUnavailable",
-    "CLIENT_MESSAGE", "IS_VIEWABLE", "PROPERTY_CHANGE_MASK", "ServerLost", "XConnection", "XError",
-    "Xvfb", "Xvnc", "capture_window"
+    "read_png_pixels", "clock_shim", "preload", "LIBRARY_STDERR", "Session", "own_stderr_lines",
+    "SilentSocket", "SANITIZERS", "SLOWDOWN", "Deadline", "scaled", "CONFIG", "REQUIRE_TOOLS",
+    "SKIP_EXIT_CODE", "loads_classic_sdl", "main", "missing", "need", "program_path", "Watcher",
+    "WINDOW_MANAGERS", "WindowManager", "wm_describe", "wm_installed", "FakeInput",
+    "FakeInputUnavailable", "CLIENT_MESSAGE", "IS_VIEWABLE", "PROPERTY_CHANGE_MASK", "ServerLost",
+    "XConnection", "XError", "Xvfb", "Xvnc", "capture_window"
 ]
